@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace Parlo {
+
+// The names the desktop knows Parlo by.
+struct AppInfo {
+    static QString name() { return QStringLiteral("Parlo"); }
+    static QString desktopFileName() { return QStringLiteral("parlo"); }
+    static QString dbusService() { return QStringLiteral("org.parlo.Parlo"); }
+};
+
+} // namespace Parlo
