@@ -1,0 +1,28 @@
+#include "FakeTextInserter.h"
+
+#include "ParloCore/dictation/ServiceError.h"
+
+namespace ParloTesting {
+
+QCoro::Task<> FakeTextInserter::insert(QString text) {
+    if (holdInserts) {
+        ParloCore::Deferred<> typed;
+        pendingInserts.push_back(typed);
+        co_await typed;
+    } else if (insertError) {
+        throw ParloCore::ServiceError(*insertError);
+    }
+    inserted.append(text);
+}
+
+QCoro::Task<bool> FakeTextInserter::undoLastInsertion() {
+    ++undoCalls;
+    if (holdUndos) {
+        ParloCore::Deferred<bool> answer;
+        pendingUndos.push_back(answer);
+        co_return co_await answer;
+    }
+    co_return undoSucceeds;
+}
+
+} // namespace ParloTesting
