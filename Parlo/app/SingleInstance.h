@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+namespace Parlo {
+
+// One Parlo per user session. The first instance owns a well-known name on the session bus;
+// a later launch asks it to show its Setup window and then quits.
+class SingleInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.parlo.Parlo")
+
+public:
+    explicit SingleInstance(QObject* parent = nullptr);
+
+    // True when this process is now the one instance. False when another instance owns the
+    // name: it has been asked to show Setup. Without a session bus every process is alone.
+    bool claim();
+
+public slots:
+    Q_SCRIPTABLE void ShowSetup();
+
+signals:
+    void showSetupRequested();
+};
+
+} // namespace Parlo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+namespace Parlo {
+
+// The tray icon titled "Parlo". A click asks for the Setup window; so does the lack of a tray
+// a few seconds after start, so that Parlo is never left without a way in.
+class TrayIcon : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TrayIcon(QObject* parent = nullptr);
+
+    void show();
+
+signals:
+    void setupRequested();
+
+private:
+    QSystemTrayIcon icon_;
+};
+
+} // namespace Parlo
