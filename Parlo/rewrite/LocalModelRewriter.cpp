@@ -4,9 +4,9 @@
 #include "OllamaProtocol.h"
 #include "PreferredModels.h"
 #include "PullProgress.h"
+#include "ReplyWait.h"
 #include "RewriteInstructions.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -137,7 +137,7 @@ QCoro::Task<QString> LocalModelRewriter::rewriteText(QString text, QString style
     const QString model = model_;
     ReplyPtr reply(manager_.post(jsonRequest(OllamaProtocol::chatPath),
                                  OllamaProtocol::chatRequest(model, instructions, text)));
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(options_.rewriteTimeout);
+    const bool finished = co_await waitForReply(reply.get(), options_.rewriteTimeout);
     if (stopping_)
         throw LocalModelFailures::stopped();
     try {
@@ -183,7 +183,7 @@ Deferred<> LocalModelRewriter::startProbe() {
 
 QCoro::Task<> LocalModelRewriter::runProbe(Deferred<> done) {
     ReplyPtr reply(manager_.get(jsonRequest(OllamaProtocol::tagsPath)));
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(options_.probeTimeout);
+    const bool finished = co_await waitForReply(reply.get(), options_.probeTimeout);
     if (!finished)
         reply->abort();
     if (!stopping_) {
@@ -271,7 +271,7 @@ QCoro::Task<> LocalModelRewriter::pull(QString model) {
             readLine(reply->readLine());
     };
     const auto connection = connect(reply.get(), &QNetworkReply::readyRead, this, readLines);
-    co_await reply.get();
+    co_await waitForReply(reply.get());
     disconnect(connection);
     if (stopping_)
         throw LocalModelFailures::stopped();

@@ -178,6 +178,19 @@ TEST_F(LocalModelRewriterTest, ARewriteThatTakesTooLongIsAbandoned) {
     }
 }
 
+TEST_F(LocalModelRewriterTest, DestroyingTheRewriterStopsTheRewriteInFlight) {
+    runtime.respond("POST", "/api/chat", {200, "", {}, false});
+    auto rewriter = makeRewriter();
+    std::optional<RewriteOutcome> outcome;
+    keepOutcome(rewriter->rewriteText(QStringLiteral("x"), QStringLiteral("polished"), {}),
+                &outcome);
+    ASSERT_TRUE(processEventsUntil([&] { return !runtime.requestsTo("/api/chat").empty(); }));
+    EXPECT_FALSE(outcome);
+    rewriter.reset();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->failure, "The rewrite was stopped");
+}
+
 TEST_F(LocalModelRewriterTest, ARefusedConnectionMeansTheRuntimeIsOff) {
     auto rewriter = makeRewriter();
     runtime.stop();

@@ -74,6 +74,12 @@ protected:
         return condition();
     }
 
+    // Stores the outcome in `outcome` once the task ends.
+    static QCoro::Task<> keepOutcome(QCoro::Task<QString> task,
+                                     std::optional<RewriteOutcome>* outcome) {
+        *outcome = co_await outcomeOf(std::move(task));
+    }
+
 private:
     static QCoro::Task<RewriteOutcome> outcomeOf(QCoro::Task<QString> task) {
         try {
