@@ -1,0 +1,140 @@
+#include "PocketsphinxDecoder.h"
+
+#include "EspeakPhonemizer.h"
+#include "IpaToCmuPhones.h"
+#include "ParloCore/dictation/ServiceError.h"
+
+#include <algorithm>
+#include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/err.h>
+#include <sphinxbase/ngram_model.h>
+#include <vector>
+
+namespace Parlo {
+
+namespace {
+
+QStringList wordsOf(const QStringList& terms) {
+    QStringList words;
+    for (const auto& term : terms)
+        for (const auto& word : term.split(u' ', Qt::SkipEmptyParts))
+            if (!words.contains(word.toLower()))
+                words << word.toLower();
+    return words;
+}
+
+} // namespace
+
+PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
+    : pack_(pack) {
+    err_set_logfp(nullptr);
+    const QByteArray hmm = pack.acousticModel.toUtf8();
+    const QByteArray lm = pack.languageModel.toUtf8();
+    const QByteArray dict = pack.dictionary.toUtf8();
+    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
+                          "-dict", dict.constData(), "-fwdflat", "no", "-maxhmmpf", "10000",
+                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+    if (config_)
+        decoder_ = ps_init(config_);
+    if (!decoder_) {
+        if (config_)
+            cmd_ln_free_r(config_);
+        throw ParloCore::ServiceError(
+            QStringLiteral("The speech recogniser couldn't load the %1 language files.")
+                .arg(pack.language));
+    }
+    phonemizer_ = std::make_unique<EspeakPhonemizer>(pack.language);
+}
+
+PocketsphinxDecoder::~PocketsphinxDecoder() {
+    if (inUtterance_)
+        ps_end_utt(decoder_);
+    ps_free(decoder_);
+    cmd_ln_free_r(config_);
+}
+
+void PocketsphinxDecoder::useTerms(const QStringList& terms) {
+    if (terms == terms_)
+        return;
+    rebuildSearch(terms);
+    terms_ = terms;
+}
+
+void PocketsphinxDecoder::rebuildSearch(const QStringList& terms) {
+    // A fresh copy of the pack's model each time, so that terms removed from the list lose
+    // their raised weight.
+    ngram_model_t* model = ngram_model_read(config_, pack_.languageModel.toUtf8().constData(),
+                                            NGRAM_AUTO, ps_get_logmath(decoder_));
+    if (!model)
+        return;
+    // Without an n-gram search, ps_add_word touches only the dictionary: adding unigrams one
+    // by one to a trie model corrupts it after a handful of words, so the new words go into
+    // the model as one class, which adds a single unigram.
+    ps_unset_search(decoder_, "_default");
+    std::vector<QByteArray> missing;
+    for (const auto& word : wordsOf(terms)) {
+        const QByteArray utf8 = word.toUtf8();
+        if (!hasPronunciation(utf8)) {
+            const QByteArray phones = pronounce(word).toUtf8();
+            if (phones.isEmpty() ||
+                ps_add_word(decoder_, utf8.constData(), phones.constData(), FALSE) < 0)
+                continue;
+        }
+        if (ngram_wid(model, utf8.constData()) == ngram_unknown_wid(model))
+            missing.push_back(utf8);
+    }
+    if (!missing.empty()) {
+        std::vector<char*> words;
+        for (auto& word : missing)
+            words.push_back(word.data());
+        const std::vector<float> weights(words.size(), 1.0f);
+        const float classWeight =
+            std::min(termWeight * static_cast<float>(words.size()), maximumClassWeight);
+        ngram_model_add_class(model, "[parlo-terms]", classWeight, words.data(), weights.data(),
+                              static_cast<int32>(words.size()));
+    }
+    ps_set_lm(decoder_, "_default", model);
+    ngram_model_free(model);
+    ps_set_search(decoder_, "_default");
+}
+
+bool PocketsphinxDecoder::hasPronunciation(const QByteArray& word) const {
+    char* phones = ps_lookup_word(decoder_, word.constData());
+    const bool known = phones != nullptr;
+    ckd_free(phones);
+    return known;
+}
+
+QString PocketsphinxDecoder::pronounce(const QString& word) {
+    return IpaToCmuPhones::map(phonemizer_->ipa(word));
+}
+
+void PocketsphinxDecoder::startUtterance() {
+    if (inUtterance_)
+        abandonUtterance();
+    inUtterance_ = ps_start_utt(decoder_) >= 0;
+}
+
+void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
+    if (inUtterance_ && !samples.empty())
+        ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+}
+
+QString PocketsphinxDecoder::finishUtterance() {
+    if (!inUtterance_)
+        return {};
+    inUtterance_ = false;
+    if (ps_end_utt(decoder_) < 0)
+        return {};
+    const char* hypothesis = ps_get_hyp(decoder_, nullptr);
+    return hypothesis ? QString::fromUtf8(hypothesis) : QString();
+}
+
+void PocketsphinxDecoder::abandonUtterance() {
+    if (inUtterance_)
+        ps_end_utt(decoder_);
+    inUtterance_ = false;
+}
+
+} // namespace Parlo

@@ -1,0 +1,115 @@
+#include "SpeechAnalyzerInput.h"
+
+#include "AudioLevel.h"
+#include "InstalledLanguages.h"
+#include "ParloCore/dictation/Deferred.h"
+#include "ParloCore/dictation/ServiceError.h"
+#include "Resampler.h"
+#include "TermSpeller.h"
+#include "TranscriptFormatter.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace Parlo {
+
+SpeechAnalyzerInput::SpeechAnalyzerInput(LocaleSource locale, PackFinder findPack)
+    : locale_(std::move(locale))
+    , findPack_(findPack ? std::move(findPack) : PackFinder(&InstalledLanguages::find)) {
+    // Load the decoder now, so that the first dictation does not wait for it.
+    if (auto pack = findPack_(locale_()))
+        recogniserFor(*pack);
+}
+
+SpeechAnalyzerInput::~SpeechAnalyzerInput() {
+    capture_.stop();
+}
+
+QString SpeechAnalyzerInput::notInstalledMessage(const QString& language) {
+    icu::UnicodeString name;
+    icu::Locale(language.toUtf8().replace('-', '_').constData())
+        .getDisplayName(icu::Locale::getDefault(), name);
+    QString display = QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
+    if (display.isEmpty() ||
+        display.compare(language.toUtf8().replace('-', '_'), Qt::CaseInsensitive) == 0)
+        display = language;
+    return QStringLiteral("The ") + display +
+           QStringLiteral(" speech language isn't installed. Open Parlo from the tray → Setup → "
+                          "Language → Download.");
+}
+
+SpeechRecogniser& SpeechAnalyzerInput::recogniserFor(const LanguagePack& pack) {
+    if (!recogniser_ || recogniser_->pack().directory != pack.directory) {
+        recogniser_.reset();
+        recogniser_ = std::make_unique<SpeechRecogniser>(pack);
+    }
+    return *recogniser_;
+}
+
+QCoro::Task<> SpeechAnalyzerInput::startListening(QStringList terms, LevelCallback onLevel) {
+    const QString language = locale_();
+    const auto pack = findPack_(language);
+    if (!pack)
+        throw ParloCore::ServiceError(notInstalledMessage(language));
+    SpeechRecogniser& recogniser = recogniserFor(*pack);
+
+    ParloCore::Deferred<QString> started;
+    recogniser.begin(terms, [this, started](QString error) {
+        QMetaObject::invokeMethod(
+            this, [started, error]() mutable { started.resolve(error); }, Qt::QueuedConnection);
+    });
+    // Capture starts at once; audio queues behind the term update in the recogniser.
+    try {
+        capture_.start(
+            [&recogniser, onLevel = std::move(onLevel), resampler = std::optional<Resampler>()](
+                const float* samples, std::size_t frames, int channels, int rate) mutable {
+                if (onLevel)
+                    onLevel(audioLevel(samples, frames, channels));
+                if (!resampler)
+                    resampler.emplace(rate, channels);
+                if (auto converted = resampler->process(samples, frames); !converted.empty())
+                    recogniser.feed(std::move(converted));
+            });
+    } catch (const ParloCore::ServiceError&) {
+        recogniser.cancel();
+        throw;
+    }
+    const QString error = co_await started;
+    if (!error.isEmpty()) {
+        capture_.stop();
+        recogniser.cancel();
+        throw ParloCore::ServiceError(error);
+    }
+    terms_ = terms;
+    listening_ = true;
+}
+
+QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
+    capture_.stop();
+    if (!listening_ || !recogniser_)
+        co_return QString();
+    listening_ = false;
+    ParloCore::Deferred<QString> finished;
+    recogniser_->finish([this, finished](QString hypothesis) {
+        QMetaObject::invokeMethod(
+            this, [finished, hypothesis]() mutable { finished.resolve(hypothesis); },
+            Qt::QueuedConnection);
+    });
+    const QString hypothesis = co_await finished;
+    co_return readableTranscript(hypothesis, terms_);
+}
+
+QCoro::Task<> SpeechAnalyzerInput::cancelListening() {
+    capture_.stop();
+    if (listening_ && recogniser_)
+        recogniser_->cancel();
+    listening_ = false;
+    co_return;
+}
+
+QString SpeechAnalyzerInput::readableTranscript(const QString& hypothesis,
+                                                const QStringList& terms) {
+    return TermSpeller(terms).spell(TranscriptFormatter::format(hypothesis));
+}
+
+} // namespace Parlo

@@ -1,0 +1,70 @@
+#include "SpeechRecogniser.h"
+
+#include "ParloCore/dictation/ServiceError.h"
+#include "PocketsphinxDecoder.h"
+
+#include <memory>
+
+namespace Parlo {
+
+SpeechRecogniser::SpeechRecogniser(LanguagePack pack)
+    : pack_(std::move(pack))
+    , thread_([this] { run(); }) {}
+
+SpeechRecogniser::~SpeechRecogniser() {
+    requests_.push({Request::Kind::quit, {}, {}, {}, {}});
+    thread_.join();
+}
+
+void SpeechRecogniser::begin(QStringList terms, Started onStarted) {
+    requests_.push({Request::Kind::begin, {}, std::move(terms), std::move(onStarted), {}});
+}
+
+void SpeechRecogniser::feed(std::vector<std::int16_t> samples) {
+    requests_.push({Request::Kind::audio, std::move(samples), {}, {}, {}});
+}
+
+void SpeechRecogniser::finish(Finished onFinished) {
+    requests_.push({Request::Kind::finish, {}, {}, {}, std::move(onFinished)});
+}
+
+void SpeechRecogniser::cancel() {
+    requests_.push({Request::Kind::cancel, {}, {}, {}, {}});
+}
+
+void SpeechRecogniser::run() {
+    std::unique_ptr<PocketsphinxDecoder> decoder;
+    QString loadError;
+    try {
+        decoder = std::make_unique<PocketsphinxDecoder>(pack_);
+    } catch (const ParloCore::ServiceError& error) {
+        loadError = error.description();
+    }
+    for (;;) {
+        Request request = requests_.pop();
+        switch (request.kind) {
+        case Request::Kind::quit:
+            return;
+        case Request::Kind::begin:
+            if (decoder) {
+                decoder->useTerms(request.terms);
+                decoder->startUtterance();
+            }
+            request.onStarted(loadError);
+            break;
+        case Request::Kind::audio:
+            if (decoder)
+                decoder->process(request.samples);
+            break;
+        case Request::Kind::finish:
+            request.onFinished(decoder ? decoder->finishUtterance() : QString());
+            break;
+        case Request::Kind::cancel:
+            if (decoder)
+                decoder->abandonUtterance();
+            break;
+        }
+    }
+}
+
+} // namespace Parlo

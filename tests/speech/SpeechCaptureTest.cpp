@@ -1,0 +1,191 @@
+#include "Parlo/speech/LinkedQueue.h"
+#include "Parlo/speech/SpeechAnalyzerInput.h"
+#include "ParloCore/dictation/ServiceError.h"
+#include "SpeechTestData.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Parlo;
+
+namespace {
+
+// A private PulseAudio whose default source is the monitor of a null sink named "mic": what
+// is played into "mic" is what the speech input records.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer() {
+        QDir(dir_.path()).mkpath(QStringLiteral("run"));
+        QDir(dir_.path()).mkpath(QStringLiteral("home"));
+        QFile script(dir_.filePath(QStringLiteral("default.pa")));
+        script.open(QIODevice::WriteOnly);
+        script.write("load-module module-native-protocol-unix\n"
+                     "load-module module-null-sink sink_name=mic\n"
+                     "set-default-source mic.monitor\n");
+        script.close();
+        qputenv("XDG_RUNTIME_DIR", dir_.filePath(QStringLiteral("run")).toUtf8());
+        qputenv("HOME", dir_.filePath(QStringLiteral("home")).toUtf8());
+        // We may run as root: --system=no keeps it a per-user server all the same.
+        server_.start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
+                       QStringLiteral("--system=no"), QStringLiteral("-F"), script.fileName()});
+        for (int attempt = 0; attempt < 50 && !ready(); ++attempt)
+            QThread::msleep(100);
+    }
+    ~PrivateSoundServer() {
+        server_.terminate();
+        server_.waitForFinished(3000);
+    }
+    bool ready() const {
+        return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("info")}) == 0;
+    }
+    void play(const QString& wav) const {
+        QProcess::execute(QStringLiteral("paplay"), {QStringLiteral("--device=mic"), wav});
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+};
+
+// QCoro::waitFor never returns when the task throws; this one rethrows.
+void waitOrThrow(QCoro::Task<>& task) {
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            co_await task;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+const QString recording = QStringLiteral(
+    "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav");
+
+class SpeechCapture : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<PrivateSoundServer>();
+        input = std::make_unique<SpeechAnalyzerInput>([] { return QStringLiteral("en-US"); });
+    }
+    static void TearDownTestSuite() {
+        input.reset();
+        server.reset();
+    }
+    void SetUp() override { ASSERT_TRUE(server->ready()) << "pulseaudio did not start"; }
+
+    static std::unique_ptr<PrivateSoundServer> server;
+    static std::unique_ptr<SpeechAnalyzerInput> input;
+};
+std::unique_ptr<PrivateSoundServer> SpeechCapture::server;
+std::unique_ptr<SpeechAnalyzerInput> SpeechCapture::input;
+
+} // namespace
+
+TEST_F(SpeechCapture, TranscribesWhatTheMicrophoneHears) {
+    auto levels = std::make_shared<LinkedQueue<float>>();
+    auto start = input->startListening({}, [levels](float level) { levels->push(level); });
+    QCoro::waitFor(start);
+    server->play(recording);
+    auto stop = input->stopListening();
+    const QString transcript = QCoro::waitFor(stop);
+    EXPECT_TRUE(transcript.startsWith(u'H')) << transcript.toStdString();
+    EXPECT_LE(SpeechTestData::wordErrorRate(
+                  {QStringLiteral("he was not an ill disposed young man")}, {transcript}),
+              40.0)
+        << transcript.toStdString();
+    int count = 0;
+    while (auto level = levels->tryPop()) {
+        EXPECT_GE(*level, 0.0f);
+        EXPECT_LE(*level, 1.0f);
+        ++count;
+    }
+    EXPECT_GT(count, 10);
+}
+
+TEST_F(SpeechCapture, LevelsAreZeroForSilenceAndOneAtFullScale) {
+    const QString full = server->path(QStringLiteral("full.wav"));
+    QProcess::execute(QStringLiteral("sox"),
+                      {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                       QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                       QStringLiteral("16"), full, QStringLiteral("synth"), QStringLiteral("1"),
+                       QStringLiteral("square"), QStringLiteral("440")});
+    auto levels = std::make_shared<LinkedQueue<float>>();
+    auto start = input->startListening({}, [levels](float level) { levels->push(level); });
+    QCoro::waitFor(start);
+    QThread::msleep(400);
+    server->play(full);
+    auto cancel = input->cancelListening();
+    QCoro::waitFor(cancel);
+    float lowest = 1.0f;
+    float highest = 0.0f;
+    while (auto level = levels->tryPop()) {
+        lowest = std::min(lowest, *level);
+        highest = std::max(highest, *level);
+    }
+    EXPECT_EQ(lowest, 0.0f);
+    EXPECT_EQ(highest, 1.0f);
+}
+
+TEST_F(SpeechCapture, CancelDiscardsEverything) {
+    auto start = input->startListening({}, {});
+    QCoro::waitFor(start);
+    server->play(recording);
+    auto cancel = input->cancelListening();
+    QCoro::waitFor(cancel);
+    auto stop = input->stopListening();
+    EXPECT_EQ(QCoro::waitFor(stop), QString());
+}
+
+TEST_F(SpeechCapture, StartWithoutSoundServerFailsAndLeavesEverythingIdle) {
+    QTemporaryDir empty;
+    qputenv("PULSE_SERVER", "unix:" + empty.filePath(QStringLiteral("none")).toUtf8());
+    auto start = input->startListening({}, {});
+    try {
+        waitOrThrow(start);
+        ADD_FAILURE() << "started without a sound server";
+    } catch (const ParloCore::ServiceError& error) {
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    qunsetenv("PULSE_SERVER");
+    auto cancel = input->cancelListening();
+    QCoro::waitFor(cancel);
+    auto stop = input->stopListening();
+    EXPECT_EQ(QCoro::waitFor(stop), QString());
+    // And the next dictation works.
+    auto again = input->startListening({}, {});
+    QCoro::waitFor(again);
+    auto cancelAgain = input->cancelListening();
+    QCoro::waitFor(cancelAgain);
+}
+
+TEST(SpeechAnalyzerInput, MissingLanguageFailsBeforeCapture) {
+    SpeechAnalyzerInput input([] { return QStringLiteral("de-DE"); });
+    auto start = input.startListening({}, {});
+    try {
+        waitOrThrow(start);
+        ADD_FAILURE() << "started without the language";
+    } catch (const ParloCore::ServiceError& error) {
+        EXPECT_EQ(error.description().toStdString(),
+                  "The German (Germany) speech language isn't installed. Open Parlo from the tray "
+                  "→ Setup → Language → Download.");
+    }
+}
