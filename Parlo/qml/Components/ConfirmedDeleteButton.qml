@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
 
-// "Del ⌫": asks `question` first and calls `action` only after "Delete".
+// "Del ⌫": asks `question` first and calls `deleteAction` only after "Delete". (`action` is
+// taken by the button itself.)
 ThemeButton {
     id: button
 
     property string question
-    property var action: function() {}
+    property var deleteAction: function() {}
     property bool isConfirming: false
 
     kind: "ghost"
@@ -36,7 +37,7 @@ ThemeButton {
         id: confirmation
 
         objectName: "confirmation"
-        parent: Overlay.overlay
+        parent: button.Window.window ? button.Window.window.contentItem : button
         anchors.centerIn: parent
         modal: true
         title: button.question
@@ -70,7 +71,7 @@ ThemeButton {
                 text: qsTr("Delete")
                 onClicked: {
                     confirmation.close()
-                    button.action()
+                    button.deleteAction()
                 }
             }
 

@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Layouts
 import Parlo
 
 // A title with an optional detail line below it.
-Column {
+ColumnLayout {
     id: label
 
     property string title
@@ -17,6 +18,8 @@ Column {
         font.pixelSize: Typography.body
         font.weight: Font.Medium
         color: Theme.ink
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
     }
 
     Text {
@@ -24,7 +27,7 @@ Column {
         text: label.hasDetail ? label.detail : ""
         font.pixelSize: Typography.subheadline
         color: Theme.muted
-        width: Math.min(implicitWidth, label.width)
+        Layout.fillWidth: true
         wrapMode: Text.Wrap
     }
 }
