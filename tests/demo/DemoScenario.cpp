@@ -4,6 +4,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
 #include <cmath>
 
 using ParloCore::DictationController;
@@ -92,6 +94,10 @@ bool DemoScenario::play(const QString& state) {
         dictate();
     } else if (state == QLatin1String("preview")) {
         dictate();
+    } else if (state == QLatin1String("preview-editing")) {
+        dictate();
+        QObject* review = panel_->window().rootObject()->property("contentItem").value<QObject*>();
+        QMetaObject::invokeMethod(review, "toggleEditing");
     } else if (state == QLatin1String("preview-literal")) {
         defaultPreset_ = QStringLiteral("literal");
         dictate();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Parlo
 
@@ -85,12 +84,7 @@ ColumnLayout {
     RowLayout {
         visible: cards.rewriteKind === "rewriting"
 
-        BusyIndicator {
-            running: parent.visible
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
-            padding: 0
-        }
+        Spinner {}
 
         Text {
             text: qsTr("Rewriting…")
