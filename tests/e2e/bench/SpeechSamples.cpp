@@ -1,0 +1,72 @@
+#include "SpeechSamples.h"
+
+#include "BenchError.h"
+#include "BenchProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+namespace ParloBench {
+namespace {
+
+const QString testDataDir = QStringLiteral("/usr/share/pocketsphinx/test/data");
+
+QByteArray runTool(const QStringList& arguments) {
+    BenchProcess::Options options;
+    options.name = arguments.first();
+    options.arguments = arguments;
+    options.environment = QProcessEnvironment::systemEnvironment().toStringList();
+    return BenchProcess::runChecked(options, 60000);
+}
+
+// Lines look like "<s> he was not an ill disposed young man </s> (file-id)".
+QList<SpeechSample> readTranscripts(const QString& folder, const QString& transcriptFile) {
+    QFile file(testDataDir + QLatin1Char('/') + folder + QLatin1Char('/') + transcriptFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BenchError(
+            QStringLiteral("cannot read %1; install pocketsphinx-testdata").arg(file.fileName()));
+    static const QRegularExpression line(
+        QStringLiteral(R"(^(?:<s>)?\s*(.*?)\s*(?:</s>)?\s*\(([^)]+)\)\s*$)"));
+    QList<SpeechSample> samples;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(raw));
+        if (!match.hasMatch())
+            continue;
+        const QString wav = file.fileName().section(QLatin1Char('/'), 0, -2) + QLatin1Char('/') +
+                            match.captured(2) + QStringLiteral(".wav");
+        if (QFile::exists(wav))
+            samples.append({wav, match.captured(1).simplified()});
+    }
+    return samples;
+}
+
+} // namespace
+
+SpeechSample SpeechSamples::synthesize(const QString& text, const QString& wavPath) {
+    const QString spoken = wavPath + QStringLiteral(".espeak.wav");
+    runTool({QStringLiteral("espeak-ng"), QStringLiteral("-v"), QStringLiteral("en-us"),
+             QStringLiteral("-w"), spoken, QStringLiteral("--"), text});
+    runTool({QStringLiteral("sox"), spoken, QStringLiteral("-r"), QStringLiteral("16000"),
+             QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+             wavPath});
+    QFile::remove(spoken);
+    return {wavPath, text.toLower()};
+}
+
+QList<SpeechSample> SpeechSamples::recordings() {
+    return readTranscripts(QStringLiteral("librivox"), QStringLiteral("transcription")) +
+           readTranscripts(QStringLiteral("cards"), QStringLiteral("cards.transcription"));
+}
+
+int SpeechSamples::durationMilliseconds(const QString& wavPath) {
+    bool valid = false;
+    const double seconds =
+        runTool({QStringLiteral("soxi"), QStringLiteral("-D"), wavPath}).trimmed().toDouble(&valid);
+    if (!valid)
+        throw BenchError(QStringLiteral("soxi cannot tell the length of %1").arg(wavPath));
+    return qRound(seconds * 1000);
+}
+
+} // namespace ParloBench

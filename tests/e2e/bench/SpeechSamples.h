@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace ParloBench {
+
+// A recording with what is said in it.
+struct SpeechSample {
+    QString wavPath;    // 16 kHz mono 16-bit WAV
+    QString transcript; // lower-case words
+};
+
+// Speech to feed the virtual microphone: English sentences synthesised at test time with
+// espeak-ng (voice en-us, resampled with sox), and the real recordings that the Debian package
+// pocketsphinx-testdata ships with their reference transcripts.
+class SpeechSamples {
+public:
+    // Writes `text` spoken by espeak-ng to `wavPath` as 16 kHz mono 16-bit; throws BenchError.
+    static SpeechSample synthesize(const QString& text, const QString& wavPath);
+    // The librivox and cards recordings; throws BenchError when the package is missing.
+    static QList<SpeechSample> recordings();
+    // Length of a WAV file in milliseconds (sox's soxi); throws BenchError.
+    static int durationMilliseconds(const QString& wavPath);
+};
+
+} // namespace ParloBench

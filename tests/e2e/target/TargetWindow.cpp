@@ -1,0 +1,89 @@
+#include "TargetWindow.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+QJsonObject fieldState(const QString& text, int caret) {
+    return {{QStringLiteral("text"), text}, {QStringLiteral("caret"), caret}};
+}
+
+} // namespace
+
+TargetWindow::TargetWindow()
+    : line_(new QLineEdit)
+    , area_(new QPlainTextEdit)
+    , password_(new QLineEdit)
+    , button_(new QPushButton(QStringLiteral("Button"))) {
+    setWindowTitle(QStringLiteral("Parlo Bench Target"));
+    line_->setAccessibleName(QStringLiteral("Line"));
+    area_->setAccessibleName(QStringLiteral("Area"));
+    password_->setAccessibleName(QStringLiteral("Password"));
+    password_->setEchoMode(QLineEdit::Password);
+    button_->setAccessibleName(QStringLiteral("Button"));
+    connect(button_, &QPushButton::clicked, this, [this] { ++clicks_; });
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Line"), line_);
+    layout->addRow(QStringLiteral("Area"), area_);
+    layout->addRow(QStringLiteral("Password"), password_);
+    layout->addRow(button_);
+    resize(480, 320);
+}
+
+QWidget* TargetWindow::field(const QString& name) const {
+    if (name == QLatin1String("line"))
+        return line_;
+    if (name == QLatin1String("area"))
+        return area_;
+    if (name == QLatin1String("password"))
+        return password_;
+    if (name == QLatin1String("button"))
+        return button_;
+    return nullptr;
+}
+
+bool TargetWindow::hasFocusOn(const QString& name) const {
+    return isActiveWindow() && field(name) != nullptr && QApplication::focusWidget() == field(name);
+}
+
+QJsonObject TargetWindow::report() const {
+    QString focus;
+    for (const QString& name : {QStringLiteral("line"), QStringLiteral("area"),
+                                QStringLiteral("password"), QStringLiteral("button")})
+        if (QApplication::focusWidget() == field(name))
+            focus = name;
+    return {
+        {QStringLiteral("line"), fieldState(line_->text(), line_->cursorPosition())},
+        {QStringLiteral("area"), fieldState(area_->toPlainText(), area_->textCursor().position())},
+        {QStringLiteral("password"), fieldState(password_->text(), password_->cursorPosition())},
+        {QStringLiteral("focus"), focus},
+        {QStringLiteral("active"), isActiveWindow()},
+        {QStringLiteral("clicks"), clicks_}};
+}
+
+bool TargetWindow::setText(const QString& name, const QString& text) {
+    if (name == QLatin1String("area"))
+        area_->setPlainText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(field(name)))
+        edit->setText(text);
+    else
+        return false;
+    return true;
+}
+
+bool TargetWindow::setCaret(const QString& name, int position) {
+    if (name == QLatin1String("area")) {
+        QTextCursor cursor = area_->textCursor();
+        cursor.setPosition(std::clamp(position, 0, static_cast<int>(area_->toPlainText().size())));
+        area_->setTextCursor(cursor);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(field(name))) {
+        edit->setCursorPosition(position);
+    } else {
+        return false;
+    }
+    return true;
+}
