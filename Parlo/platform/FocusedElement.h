@@ -1,0 +1,25 @@
+#pragma once
+
+#include "AccessibleId.h"
+
+#include <QString>
+#include <optional>
+
+namespace Parlo {
+
+// What the accessibility tree says about the object that has keyboard focus.
+struct FocusedElement {
+    AccessibleId id;
+    // The accessibility role's name ("text", "entry", "password text", "push button", …).
+    QString role;
+    // The object's text can be changed by the user.
+    bool editable = false;
+    // The end of the selection, or the caret offset when nothing is selected.
+    std::optional<int> caret;
+
+    bool isPasswordField() const { return role == QLatin1String("password text"); }
+    // Takes typed text: a text role, an editable object, or one with a caret.
+    bool acceptsText() const;
+};
+
+} // namespace Parlo

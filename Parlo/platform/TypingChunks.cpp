@@ -1,0 +1,42 @@
+#include "TypingChunks.h"
+
+#include <QTextBoundaryFinder>
+
+namespace Parlo {
+
+namespace {
+
+template <typename Visit> void forEachCharacter(const QString& text, Visit visit) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (end > start)
+            visit(QStringView(text).sliced(start, end - start));
+        start = end;
+    }
+}
+
+} // namespace
+
+QStringList TypingChunks::split(const QString& text, qsizetype maxUnits) {
+    QStringList chunks;
+    QString pending;
+    forEachCharacter(text, [&](QStringView character) {
+        if (!pending.isEmpty() && pending.size() + character.size() > maxUnits) {
+            chunks.append(pending);
+            pending.clear();
+        }
+        pending.append(character);
+    });
+    if (!pending.isEmpty())
+        chunks.append(pending);
+    return chunks;
+}
+
+qsizetype TypingChunks::characterCount(const QString& text) {
+    qsizetype count = 0;
+    forEachCharacter(text, [&](QStringView) { ++count; });
+    return count;
+}
+
+} // namespace Parlo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Parlo {
+
+// How text is cut for typing: whole user-perceived characters (extended grapheme clusters).
+class TypingChunks {
+public:
+    static constexpr qsizetype maximumUnits = 16;
+
+    // Consecutive characters gathered into chunks of at most `maximumUnits` UTF-16 units; a
+    // character longer than that forms a chunk of its own and is never split.
+    static QStringList split(const QString& text, qsizetype maxUnits = maximumUnits);
+    static qsizetype characterCount(const QString& text);
+};
+
+} // namespace Parlo

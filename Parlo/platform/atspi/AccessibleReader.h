@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Parlo/platform/FocusedElement.h"
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace Parlo {
+
+// Reads one accessible object. Calls that fail or time out count as absent values.
+class AccessibleReader {
+public:
+    static AccessibleId idOf(AtspiAccessible* accessible);
+    static bool isFocused(AtspiAccessible* accessible);
+    static FocusedElement describe(AtspiAccessible* accessible);
+    // The end of the first selection, or the caret offset when nothing is selected.
+    static std::optional<int> caretOf(AtspiAccessible* accessible);
+};
+
+} // namespace Parlo

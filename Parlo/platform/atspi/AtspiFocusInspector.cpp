@@ -1,0 +1,87 @@
+// glib names a struct member `signals`, which Qt defines as a keyword: glib comes first.
+#include <atspi/atspi.h>
+
+#include "AtspiFocusInspector.h"
+
+#include "AccessibleReader.h"
+
+namespace Parlo {
+
+namespace {
+
+constexpr std::size_t recentLimit = 8;
+
+} // namespace
+
+AtspiFocusInspector::AtspiFocusInspector() {
+    if (atspi_init() > 1)
+        return;
+    atspi_set_timeout(callTimeoutMilliseconds, callTimeoutMilliseconds * 4);
+    listener_ = atspi_event_listener_new(&AtspiFocusInspector::onEvent, this, nullptr);
+    atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
+    atspi_event_listener_register(listener_, "focus:", nullptr);
+}
+
+AtspiFocusInspector::~AtspiFocusInspector() {
+    if (listener_) {
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+        atspi_event_listener_deregister(listener_, "focus:", nullptr);
+        g_object_unref(listener_);
+    }
+    for (auto* accessible : recent_)
+        g_object_unref(accessible);
+}
+
+void AtspiFocusInspector::onEvent(AtspiEvent* event, void* self) {
+    auto* inspector = static_cast<AtspiFocusInspector*>(self);
+    if (event->source) {
+        const bool lost =
+            g_str_has_prefix(event->type, "object:state-changed:focused") && event->detail1 == 0;
+        if (lost)
+            inspector->focusLost(event->source);
+        else
+            inspector->focusGained(event->source);
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void AtspiFocusInspector::focusGained(AtspiAccessible* accessible) {
+    // Toolkits report a focus change both as a focus event and as a state change.
+    if (focused_ && AccessibleReader::idOf(focused_) == AccessibleReader::idOf(accessible))
+        return;
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+        if (AccessibleReader::idOf(*it) == AccessibleReader::idOf(accessible)) {
+            g_object_unref(*it);
+            recent_.erase(it);
+            break;
+        }
+    }
+    recent_.push_front(ATSPI_ACCESSIBLE(g_object_ref(accessible)));
+    focused_ = recent_.front();
+    if (recent_.size() > recentLimit) {
+        g_object_unref(recent_.back());
+        recent_.pop_back();
+    }
+}
+
+void AtspiFocusInspector::focusLost(AtspiAccessible* accessible) {
+    if (focused_ && AccessibleReader::idOf(focused_) == AccessibleReader::idOf(accessible))
+        focused_ = nullptr;
+}
+
+std::optional<FocusedElement> AtspiFocusInspector::focusedElement() {
+    // Focus may have gone to an application that reports nothing: trust only what still says
+    // it is focused.
+    if (!focused_ || !AccessibleReader::isFocused(focused_))
+        return std::nullopt;
+    return AccessibleReader::describe(focused_);
+}
+
+std::optional<int> AtspiFocusInspector::caretOf(const AccessibleId& id) {
+    for (auto* accessible : recent_)
+        if (AccessibleReader::idOf(accessible) == id)
+            return AccessibleReader::caretOf(accessible);
+    return std::nullopt;
+}
+
+} // namespace Parlo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Parlo/platform/FocusedElement.h"
+#include "ParloCore/dictation/Clock.h"
+#include "ParloCore/dictation/TextInserter.h"
+
+#include <chrono>
+
+namespace Parlo {
+
+class FocusInspector;
+class KeyTyper;
+class Permissions;
+
+// Types text at the focused field's cursor and takes the last typing back while the same
+// application is in front and its caret has not moved. Main thread only; the services passed
+// in must outlive the inserter.
+class KeystrokeInserter final : public ParloCore::TextInserter {
+public:
+    static constexpr std::chrono::milliseconds settleWait{80};
+
+    KeystrokeInserter(Permissions& permissions, FocusInspector& focus, KeyTyper& typer,
+                      ParloCore::Clock& clock);
+
+    std::optional<ParloCore::InsertionBlock> currentBlock() override;
+    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
+    QCoro::Task<> insert(QString text) override;
+    QCoro::Task<bool> undoLastInsertion() override;
+
+private:
+    struct Record {
+        QString text;
+        std::optional<FocusedElement> element;
+        std::optional<int> caret;
+        std::optional<qint32> pid;
+    };
+
+    bool caretUnchanged(const Record& record);
+
+    Permissions& permissions_;
+    FocusInspector& focus_;
+    KeyTyper& typer_;
+    ParloCore::Clock& clock_;
+    std::optional<Record> last_;
+};
+
+} // namespace Parlo

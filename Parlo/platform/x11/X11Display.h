@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+typedef struct _XDisplay Display;
+
+namespace Parlo {
+
+// Parlo's own Xlib connection to the display named by $DISPLAY, for typing and probing.
+// Main thread only. X errors caused by requests on it (a window that vanished, a mapping the
+// server refuses) never end the process: they are counted instead.
+class X11Display {
+public:
+    X11Display();
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    // Null when no X display could be opened.
+    Display* get() const { return display_; }
+    bool hasExtension(const char* name) const;
+    // Waits until the server has handled every request sent so far; true when none failed.
+    bool sync();
+
+private:
+    void dropEvents();
+
+    Display* display_ = nullptr;
+};
+
+} // namespace Parlo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+#include <optional>
+
+namespace Parlo {
+
+class X11Display;
+
+// The process behind the window manager's active window: the X server's own record of the
+// client (XRes), else the window's _NET_WM_PID.
+class X11FrontmostApplication {
+public:
+    explicit X11FrontmostApplication(X11Display& display);
+
+    std::optional<qint32> processId();
+
+private:
+    unsigned long activeWindow();
+    std::optional<qint32> serverRecordedPid(unsigned long window);
+    std::optional<qint32> advertisedPid(unsigned long window);
+
+    X11Display& display_;
+};
+
+} // namespace Parlo

@@ -1,0 +1,235 @@
+#include "XTestTyper.h"
+
+#include "ParloCore/dictation/ServiceError.h"
+#include "UnicodeKeysyms.h"
+#include "X11Display.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <algorithm>
+
+namespace Parlo {
+
+using namespace std::chrono_literals;
+
+XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
+    : display_(display)
+    , clock_(clock) {
+    restoreTimer_.setSingleShot(true);
+    restoreTimer_.setInterval(restoreDelay);
+    restoreTimer_.callOnTimeout([this] { restoreSpareKeys(); });
+}
+
+XTestTyper::~XTestTyper() {
+    restoreSpareKeys();
+}
+
+void XTestTyper::requireDisplay() const {
+    if (!display_.get() || !display_.hasExtension("XTEST"))
+        throw ParloCore::ServiceError(
+            QStringLiteral("Typing needs an X11 display with the XTest extension."));
+}
+
+QCoro::Task<> XTestTyper::prepare(QString text) {
+    requireDisplay();
+    co_await waitForModifiersUp();
+    findSpareKeys();
+    // Bind as much of the whole text as fits at once, so its chunks need no further changes.
+    auto burst = nextBurst(UnicodeKeysyms::forText(text), 0);
+    if (!burst.missing.empty())
+        co_await bind(std::move(burst.missing), std::move(burst.needed));
+}
+
+QCoro::Task<> XTestTyper::waitForModifiersUp() {
+    Display* display = display_.get();
+    std::vector<unsigned char> modifierKeys;
+    if (XModifierKeymap* map = XGetModifierMapping(display)) {
+        for (int i = 0; i < 8 * map->max_keypermod; ++i)
+            if (map->modifiermap[i])
+                modifierKeys.push_back(map->modifiermap[i]);
+        XFreeModifiermap(map);
+    }
+    const auto deadline = clock_.monotonic() + modifierPatience;
+    for (;;) {
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        std::vector<unsigned char> held;
+        for (const auto code : modifierKeys)
+            if (keys[code / 8] & (1 << (code % 8)))
+                held.push_back(code);
+        if (held.empty())
+            co_return;
+        if (clock_.monotonic() >= deadline) {
+            for (const auto code : held)
+                XTestFakeKeyEvent(display, code, False, CurrentTime);
+            display_.sync();
+            co_return;
+        }
+        co_await clock_.sleep(modifierPoll);
+    }
+}
+
+void XTestTyper::findSpareKeys() {
+    Display* display = display_.get();
+    int minCode = 0, maxCode = 0, width = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &width);
+    if (!map)
+        return;
+    std::vector<SpareKey> found;
+    for (int code = minCode; code <= maxCode; ++code) {
+        const KeySym* syms = map + (code - minCode) * width;
+        auto owned = std::find_if(spares_.begin(), spares_.end(), [&](const SpareKey& key) {
+            return key.code == code && key.keysym != 0 && key.keysym == syms[0];
+        });
+        if (owned != spares_.end())
+            found.push_back(*owned);
+        else if (std::all_of(syms, syms + width, [](KeySym sym) { return sym == NoSymbol; }))
+            found.push_back(SpareKey{static_cast<unsigned char>(code)});
+    }
+    XFree(map);
+    spares_ = std::move(found);
+}
+
+XTestTyper::SpareKey* XTestTyper::spareFor(unsigned long keysym) {
+    auto key = std::find_if(spares_.begin(), spares_.end(),
+                            [&](const SpareKey& spare) { return spare.keysym == keysym; });
+    return key == spares_.end() ? nullptr : &*key;
+}
+
+QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsigned long> keep) {
+    // Free keys first, then the least recently used bindings that this burst does not need.
+    std::vector<SpareKey*> candidates;
+    for (auto& key : spares_)
+        if (key.keysym == 0)
+            candidates.push_back(&key);
+    std::vector<SpareKey*> bound;
+    for (auto& key : spares_)
+        if (key.keysym != 0 && !keep.count(key.keysym))
+            bound.push_back(&key);
+    std::sort(bound.begin(), bound.end(),
+              [](const SpareKey* a, const SpareKey* b) { return a->lastUse < b->lastUse; });
+    candidates.insert(candidates.end(), bound.begin(), bound.end());
+    candidates.resize(std::min(candidates.size(), keysyms.size()));
+
+    if (std::any_of(candidates.begin(), candidates.end(),
+                    [](const SpareKey* key) { return key->usedSinceSettle; })) {
+        display_.sync();
+        co_await clock_.sleep(rebindSettle);
+        for (auto& key : spares_)
+            key.usedSinceSettle = false;
+    }
+    std::set<unsigned char> changed;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        candidates[i]->keysym = keysyms[i];
+        changed.insert(candidates[i]->code);
+    }
+    writeMapping(changed);
+    display_.sync();
+    co_await clock_.sleep(mappingSettle);
+}
+
+void XTestTyper::writeMapping(const std::set<unsigned char>& changed) {
+    // One request per run of adjacent spare keys, covering the changed ones: every client
+    // re-reads the keyboard map after each request.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < spares_.size(); ++i) {
+        const bool runEnds = i + 1 == spares_.size() || spares_[i + 1].code != spares_[i].code + 1;
+        if (!runEnds)
+            continue;
+        std::size_t first = runStart, last = i;
+        while (first <= i && !changed.count(spares_[first].code))
+            ++first;
+        while (last > first && !changed.count(spares_[last].code))
+            --last;
+        if (first <= last && changed.count(spares_[first].code)) {
+            std::vector<KeySym> syms;
+            for (std::size_t k = first; k <= last; ++k)
+                syms.insert(syms.end(), 2, spares_[k].keysym);
+            XChangeKeyboardMapping(display_.get(), spares_[first].code, 2, syms.data(),
+                                   int(last - first + 1));
+        }
+        runStart = i + 1;
+    }
+}
+
+QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
+    requireDisplay();
+    const auto keysyms = UnicodeKeysyms::forText(chunk);
+    std::size_t position = 0;
+    while (position < keysyms.size()) {
+        auto burst = nextBurst(keysyms, position);
+        if (burst.end == position)
+            throw ParloCore::ServiceError(
+                QStringLiteral("The keyboard map has no free key for typing characters."));
+        if (!burst.missing.empty())
+            co_await bind(std::move(burst.missing), std::move(burst.needed));
+        press(std::vector<unsigned long>(keysyms.begin() + qsizetype(position),
+                                         keysyms.begin() + qsizetype(burst.end)));
+        position = burst.end;
+    }
+}
+
+XTestTyper::Burst XTestTyper::nextBurst(const std::vector<unsigned long>& keysyms,
+                                        std::size_t from) {
+    Burst burst{from, {}, {}};
+    for (; burst.end < keysyms.size(); ++burst.end) {
+        const auto keysym = keysyms[burst.end];
+        if (UnicodeKeysyms::isKeyboardKey(keysym) || burst.needed.count(keysym))
+            continue;
+        if (burst.needed.size() == spares_.size())
+            break;
+        burst.needed.insert(keysym);
+        if (!spareFor(keysym))
+            burst.missing.push_back(keysym);
+    }
+    return burst;
+}
+
+void XTestTyper::press(const std::vector<unsigned long>& keysyms) {
+    Display* display = display_.get();
+    for (const auto keysym : keysyms) {
+        if (UnicodeKeysyms::isKeyboardKey(keysym)) {
+            pressKey(XKeysymToKeycode(display, keysym));
+            continue;
+        }
+        SpareKey* key = spareFor(keysym);
+        key->lastUse = ++uses_;
+        key->usedSinceSettle = true;
+        pressKey(key->code);
+    }
+    XFlush(display);
+    restoreTimer_.start();
+}
+
+void XTestTyper::pressKey(unsigned char code) {
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
+    XTestFakeKeyEvent(display_.get(), code, False, CurrentTime);
+}
+
+QCoro::Task<> XTestTyper::pressBackspace(int count) {
+    requireDisplay();
+    const auto code = XKeysymToKeycode(display_.get(), UnicodeKeysyms::backspaceKey);
+    for (int i = 0; i < count; ++i)
+        pressKey(code);
+    XFlush(display_.get());
+    co_return;
+}
+
+void XTestTyper::restoreSpareKeys() {
+    std::set<unsigned char> changed;
+    for (auto& key : spares_) {
+        if (key.keysym == 0)
+            continue;
+        key.keysym = 0;
+        changed.insert(key.code);
+    }
+    if (changed.empty() || !display_.get())
+        return;
+    writeMapping(changed);
+    display_.sync();
+}
+
+} // namespace Parlo

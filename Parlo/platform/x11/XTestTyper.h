@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Parlo/platform/KeyTyper.h"
+#include "ParloCore/dictation/Clock.h"
+
+#include <QTimer>
+#include <chrono>
+#include <set>
+#include <vector>
+
+namespace Parlo {
+
+class X11Display;
+
+// Types Unicode text through XTest without touching the user's layout: each character's keysym
+// is bound, as the pair {K, K}, to a spare keycode (one with no keysyms in the current map),
+// and that key is pressed and released. Bindings stay while typing goes on, so a text reuses its
+// keys; they are put back to nothing a few seconds after the last keystroke. Main thread only.
+class XTestTyper final : public KeyTyper {
+public:
+    // Lets the focused client read the new keyboard map before keys that use it arrive.
+    static constexpr std::chrono::milliseconds mappingSettle{10};
+    // Lets the focused client handle keys already sent before their keycode means something else.
+    static constexpr std::chrono::milliseconds rebindSettle{100};
+    static constexpr std::chrono::milliseconds restoreDelay{3000};
+    static constexpr std::chrono::milliseconds modifierPoll{10};
+    static constexpr std::chrono::milliseconds modifierPatience{1000};
+
+    XTestTyper(X11Display& display, ParloCore::Clock& clock);
+    ~XTestTyper() override;
+
+    QCoro::Task<> prepare(QString text) override;
+    QCoro::Task<> typeChunk(QString chunk) override;
+    QCoro::Task<> pressBackspace(int count) override;
+
+    // The number of spare keycodes found at the last `prepare`.
+    std::size_t spareKeyCount() const { return spares_.size(); }
+
+private:
+    struct SpareKey {
+        unsigned char code = 0;
+        unsigned long keysym = 0; // 0 (NoSymbol) while free
+        quint64 lastUse = 0;
+        bool usedSinceSettle = false;
+    };
+
+    // The keys from `from` on that fit on the spare keys together, up to `end`: the keysyms
+    // they need, and those of them not bound yet.
+    struct Burst {
+        std::size_t end;
+        std::set<unsigned long> needed;
+        std::vector<unsigned long> missing;
+    };
+
+    void requireDisplay() const;
+    Burst nextBurst(const std::vector<unsigned long>& keysyms, std::size_t from);
+    QCoro::Task<> waitForModifiersUp();
+    void findSpareKeys();
+    SpareKey* spareFor(unsigned long keysym);
+    QCoro::Task<> bind(std::vector<unsigned long> keysyms, std::set<unsigned long> keep);
+    void writeMapping(const std::set<unsigned char>& changed);
+    void press(const std::vector<unsigned long>& keysyms);
+    void pressKey(unsigned char code);
+    void restoreSpareKeys();
+
+    X11Display& display_;
+    ParloCore::Clock& clock_;
+    std::vector<SpareKey> spares_; // in keycode order
+    quint64 uses_ = 0;
+    QTimer restoreTimer_;
+};
+
+} // namespace Parlo

@@ -1,0 +1,69 @@
+#include "Parlo/platform/TypingChunks.h"
+
+#include <gtest/gtest.h>
+
+using Parlo::TypingChunks;
+
+namespace {
+
+const QString family = QString::fromUtf8("👨‍👩‍👧‍👦"); // 7 code points, 11 units
+const QString longFlagSequence =
+    QString::fromUtf8("🏴󠁧󠁢󠁳󠁣󠁴󠁿"); // 7 code points, 14 units
+const QString decomposedE = QStringLiteral("e\u0301");
+
+struct ChunkCase {
+    const char* name;
+    QString text;
+    QList<qsizetype> chunkSizes;
+};
+
+TEST(TypingChunks, SplitsAtSixteenUnitsWithoutBreakingCharacters) {
+    const QString sixteen(16, QLatin1Char('a'));
+    const QString fifteen(15, QLatin1Char('b'));
+    const QString emoji = QString::fromUtf8("😀");
+    const QString familyTwice = family + family;
+    const QList<ChunkCase> cases = {
+        {"empty", QString(), {}},
+        {"sixteen one-unit characters", sixteen, {16}},
+        {"seventeen one-unit characters", sixteen + QLatin1Char('c'), {16, 1}},
+        {"fifteen then a two-unit emoji", fifteen + emoji, {15, 2}},
+        {"fourteen then a two-unit emoji", QString(14, QLatin1Char('d')) + emoji, {16}},
+        {"family emoji after text", QStringLiteral("abcdef") + family, {6, 11}},
+        {"two families", familyTwice, {11, 11}},
+        {"decomposed accent stays with its letter",
+         QString(15, QLatin1Char('x')) + decomposedE,
+         {15, 2}},
+        {"line breaks are characters too", QStringLiteral("ab\r\ncd"), {6}},
+    };
+    for (const auto& c : cases) {
+        const auto chunks = TypingChunks::split(c.text);
+        QList<qsizetype> sizes;
+        for (const auto& chunk : chunks)
+            sizes.append(chunk.size());
+        EXPECT_EQ(sizes, c.chunkSizes) << c.name;
+        EXPECT_EQ(chunks.join(QString()), c.text) << c.name;
+    }
+}
+
+TEST(TypingChunks, CharacterLongerThanAChunkStandsAlone) {
+    const QString longCharacter = longFlagSequence + QString(3, QChar(0xfe0f));
+    ASSERT_GT(longCharacter.size(), 16);
+    ASSERT_EQ(TypingChunks::characterCount(longCharacter), 1);
+    const auto chunks =
+        TypingChunks::split(QStringLiteral("ab") + longCharacter + QStringLiteral("cd"));
+    ASSERT_EQ(chunks.size(), 3);
+    EXPECT_EQ(chunks[0], QStringLiteral("ab"));
+    EXPECT_EQ(chunks[1], longCharacter);
+    EXPECT_EQ(chunks[2], QStringLiteral("cd"));
+}
+
+TEST(TypingChunks, CountsUserPerceivedCharacters) {
+    const QList<std::pair<QString, qsizetype>> cases = {
+        {QString(), 0}, {QString::fromUtf8("caf\u00e9s"), 5}, {QStringLiteral("cafe\u0301s"), 5},
+        {family, 1},    {QStringLiteral("a\r\nb"), 3},        {QString::fromUtf8("日本語"), 3},
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(TypingChunks::characterCount(text), count) << text.toStdString();
+}
+
+} // namespace
