@@ -1,7 +1,51 @@
+#include "Parlo/app/AppController.h"
+#include "Parlo/app/AppInfo.h"
+#include "Parlo/app/SingleInstance.h"
+#include "Parlo/app/TrayIcon.h"
+#include "Parlo/app/WindowDirector.h"
+#include "ParloCore/dictation/ServiceError.h"
+#include "ParloCore/store/ModelContainerFactory.h"
+
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+
+// Start-up cannot go on without the store: say why, on standard error and in a dialog.
+[[noreturn]] void stopForStoreFailure(const QString& description) {
+    const QString message = QStringLiteral("Failed to build ModelContainer: ") + description;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    QMessageBox::critical(nullptr, Parlo::AppInfo::name(), message);
+    std::exit(1);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Parlo"));
+    QApplication::setApplicationName(Parlo::AppInfo::name());
+    QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Parlo::SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
+    std::unique_ptr<ParloCore::ModelContainer> container;
+    try {
+        container = ParloCore::ModelContainerFactory::make(false);
+    } catch (const ParloCore::ServiceError& error) {
+        stopForStoreFailure(error.description());
+    }
+
+    Parlo::AppController controller(*container);
+    Parlo::WindowDirector windows(controller, *container);
+    Parlo::TrayIcon tray;
+    QObject::connect(&tray, &Parlo::TrayIcon::setupRequested, &windows,
+                     &Parlo::WindowDirector::showSetup);
+    QObject::connect(&instance, &Parlo::SingleInstance::showSetupRequested, &windows,
+                     &Parlo::WindowDirector::showSetup);
+    tray.show();
     return QApplication::exec();
 }

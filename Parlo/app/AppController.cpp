@@ -1,0 +1,171 @@
+#include "AppController.h"
+
+#include "CapturePanel.h"
+#include "CaptureViewModel.h"
+#include "Parlo/platform/DesktopPermissions.h"
+#include "Parlo/platform/atspi/AtspiFocusInspector.h"
+#include "Parlo/platform/x11/KeystrokeInserter.h"
+#include "Parlo/platform/x11/X11Display.h"
+#include "Parlo/platform/x11/XTestTyper.h"
+#include "Parlo/rewrite/LocalModelRewriter.h"
+#include "Parlo/shortcut/KeyboardTapFactory.h"
+#include "Parlo/speech/SpeechAnalyzerInput.h"
+#include "ParloCore/dictation/DictationController.h"
+#include "ParloCore/dictation/SystemClock.h"
+#include "ParloCore/shortcut/ShortcutMonitor.h"
+#include "ParloCore/store/DictionaryEntry.h"
+#include "ParloCore/store/HistoryOperations.h"
+#include "ParloCore/store/SessionHistoryRecorder.h"
+#include "ParloCore/store/Settings.h"
+#include "ParloCore/store/SettingsOperations.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace Parlo {
+
+using namespace ParloCore;
+
+namespace {
+
+const QString literalKey = QStringLiteral("literal");
+
+// Escape is swallowed only while the panel shows something it cancels or dismisses.
+bool escapeIsCancellable(const DictationState& state) {
+    switch (state.kind) {
+    case DictationState::Kind::capturing:
+    case DictationState::Kind::microphoneNeeded:
+    case DictationState::Kind::preview:
+    case DictationState::Kind::inserted:
+    case DictationState::Kind::failed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Settings* AppController::readSettings(ModelContainer& container) {
+    try {
+        return fetchOrCreateSettings(container.mainContext());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QStringList AppController::fetchDictionaryTerms(ModelContainer& container) {
+    QStringList terms;
+    try {
+        for (const DictionaryEntry* entry : container.mainContext().fetch<DictionaryEntry>())
+            terms.append(entry->term());
+    } catch (...) {
+        return {};
+    }
+    return terms;
+}
+
+AppController::AppController(ModelContainer& container, QObject* parent)
+    : QObject(parent)
+    , container_(container)
+    , clock_(std::make_shared<SystemClock>()) {
+    ModelContainer& store = container_;
+    readSettings(store);
+    try {
+        sweepExpiredHistory(store.mainContext(), clock_->now());
+    } catch (...) {
+    }
+
+    recorder_ = std::make_unique<SessionHistoryRecorder>(
+        store.mainContext(), DictationSessionRecord::Platform::linux, [&store] {
+            const Settings* settings = readSettings(store);
+            return settings && settings->historyEnabled();
+        });
+
+    auto input = std::make_shared<SpeechAnalyzerInput>([&store] {
+        const Settings* settings = readSettings(store);
+        return settings ? settings->language() : QStringLiteral("en-US");
+    });
+
+    display_ = std::make_unique<X11Display>();
+    permissions_ = std::make_unique<DesktopPermissions>(*display_);
+    focus_ = std::make_unique<AtspiFocusInspector>();
+    typer_ = std::make_unique<XTestTyper>(*display_, *clock_);
+    auto inserter = std::make_shared<KeystrokeInserter>(*permissions_, *focus_, *typer_, *clock_);
+
+    rewriter_ = std::make_shared<LocalModelRewriter>(
+        [&store](const QString& key) { return resolveStyleInstruction(store.mainContext(), key); });
+
+    DictationController::Arguments arguments;
+    arguments.input = input;
+    arguments.inserter = inserter;
+    arguments.rewriter = rewriter_;
+    arguments.minimumCapture = 0.3;
+    arguments.reviewBeforeInserting = [&store] {
+        const Settings* settings = readSettings(store);
+        return settings && settings->reviewBeforeInserting();
+    };
+    arguments.toastDuration = std::chrono::seconds(4);
+    arguments.dictionary = [&store] { return fetchDictionaryTerms(store); };
+    arguments.onDelivered = [this](const Delivery& delivery) { recorder_->record(delivery); };
+    arguments.onUndone = [this] { recorder_->markLastUndone(); };
+    arguments.defaultPreset = [&store] {
+        const Settings* settings = readSettings(store);
+        return settings ? settings->preferredRewritePresetKey().value_or(literalKey) : literalKey;
+    };
+    arguments.savePreset = [&store](const QString& key) {
+        if (Settings* settings = readSettings(store))
+            settings->setPreferredRewritePresetKey(key);
+    };
+    arguments.microphoneGranted = [this] {
+        return permissions_->microphoneStatus() == MicrophoneStatus::authorized;
+    };
+    arguments.copy = [](const QString& text) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    };
+    controller_ = std::make_unique<DictationController>(std::move(arguments), clock_);
+
+    viewModel_ = std::make_unique<CaptureViewModel>(*controller_, [this] {
+        permissions_->requestAccessibility();
+        permissions_->openSettings(Permission::accessibility);
+    });
+    panel_ = std::make_unique<CapturePanel>(*viewModel_);
+    controller_->onStateChange = [this](const DictationState& state) {
+        panel_->update(state);
+        if (tap_)
+            tap_->setEscapeCancellable(escapeIsCancellable(state));
+    };
+
+    std::unique_ptr<KeyboardTap> tap = makeKeyboardTap();
+    tap_ = tap.get();
+    monitor_ = std::make_unique<ShortcutMonitor>(
+        [&store] {
+            const Settings* settings = readSettings(store);
+            return settings ? settings->shortcutKeyCombo() : QStringLiteral("Fn");
+        },
+        [this] { controller_->press(); }, [this] { controller_->release(); },
+        [this] { return handleEscape(); }, std::move(tap), clock_);
+    monitor_->start();
+}
+
+AppController::~AppController() = default;
+
+bool AppController::handleEscape() {
+    switch (controller_->state().kind) {
+    case DictationState::Kind::capturing:
+        controller_->cancelCapture();
+        return true;
+    case DictationState::Kind::microphoneNeeded:
+    case DictationState::Kind::preview:
+    case DictationState::Kind::inserted:
+    case DictationState::Kind::failed:
+        controller_->dismiss();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace Parlo

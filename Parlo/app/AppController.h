@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ParloCore/store/Store.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+namespace ParloCore {
+class DictationController;
+class KeyboardTap;
+class SessionHistoryRecorder;
+class Settings;
+class ShortcutMonitor;
+class SystemClock;
+} // namespace ParloCore
+
+namespace Parlo {
+
+class AtspiFocusInspector;
+class CapturePanel;
+class CaptureViewModel;
+class DesktopPermissions;
+class KeystrokeInserter;
+class LocalModelRewriter;
+class SpeechAnalyzerInput;
+class X11Display;
+class XTestTyper;
+
+// Builds every long-lived object of the dictation path, in order, connects them with callbacks
+// that read the store afresh at every call, and starts watching the shortcut. Lives until the
+// process ends; main thread only.
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppController(ParloCore::ModelContainer& container, QObject* parent = nullptr);
+    ~AppController() override;
+
+    // The Escape key while the monitor watches: true when it was consumed.
+    bool handleEscape();
+
+    // The settings row, or null when the store cannot give one.
+    static ParloCore::Settings* readSettings(ParloCore::ModelContainer& container);
+    // Every dictionary term, unsorted; empty when the fetch fails.
+    static QStringList fetchDictionaryTerms(ParloCore::ModelContainer& container);
+
+    ParloCore::DictationController& controller() const { return *controller_; }
+    CapturePanel& panel() const { return *panel_; }
+    ParloCore::ShortcutMonitor& monitor() const { return *monitor_; }
+    DesktopPermissions& permissions() const { return *permissions_; }
+    LocalModelRewriter& rewriter() const { return *rewriter_; }
+
+private:
+    ParloCore::ModelContainer& container_;
+    std::shared_ptr<ParloCore::SystemClock> clock_;
+    std::unique_ptr<X11Display> display_;
+    std::unique_ptr<DesktopPermissions> permissions_;
+    std::unique_ptr<AtspiFocusInspector> focus_;
+    std::unique_ptr<XTestTyper> typer_;
+    std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
+    std::shared_ptr<LocalModelRewriter> rewriter_;
+    std::unique_ptr<ParloCore::DictationController> controller_;
+    std::unique_ptr<CaptureViewModel> viewModel_;
+    std::unique_ptr<CapturePanel> panel_;
+    ParloCore::KeyboardTap* tap_ = nullptr;
+    std::unique_ptr<ParloCore::ShortcutMonitor> monitor_;
+};
+
+} // namespace Parlo
