@@ -11,8 +11,8 @@ Palette::Palette(QObject* parent)
     const QString fromEnvironment = qEnvironmentVariable("PARLO_APPEARANCE");
     if (!fromEnvironment.isEmpty())
         appearance_ = fromEnvironment;
-    if (qApp)
-        qApp->installEventFilter(this);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
     resolve();
 }
 
@@ -32,7 +32,8 @@ bool Palette::desktopIsDark() {
 }
 
 bool Palette::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == QCoreApplication::instance() &&
+        event->type() == QEvent::ApplicationPaletteChange)
         resolve();
     return QObject::eventFilter(watched, event);
 }
