@@ -1,5 +1,7 @@
 #include "Parlo/app/AppController.h"
 #include "Parlo/app/AppInfo.h"
+#include "Parlo/app/Palette.h"
+#include "Parlo/app/QmlTypes.h"
 #include "Parlo/app/SingleInstance.h"
 #include "Parlo/app/TrayIcon.h"
 #include "Parlo/app/WindowDirector.h"
@@ -39,6 +41,8 @@ int main(int argc, char* argv[]) {
         stopForStoreFailure(error.description());
     }
 
+    Parlo::Palette palette;
+    Parlo::QmlTypes::registerTypes(&palette);
     Parlo::AppController controller(*container);
     Parlo::WindowDirector windows(controller, *container);
     Parlo::TrayIcon tray;
