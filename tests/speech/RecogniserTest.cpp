@@ -14,44 +14,15 @@ SpeechRecogniser& recogniser() {
     return *instance;
 }
 
-const QStringList generalSentences = {
-    "the weather is nice today and we will go for a walk",
-    "please send me the report before the meeting tomorrow",
-    "i would like to order a large coffee with milk",
-    "the children played in the park until it was dark",
-    "can you call me back when you have a moment",
-    "we need to buy bread and eggs at the store",
-};
-
-struct TermSentence {
-    const char* term;
-    const char* sentence;
-};
-const TermSentence termSentences[] = {
-    {"Kubernetes", "we deployed the service to Kubernetes yesterday"},
-    {"Grafana", "open the Grafana dashboard and check the latency"},
-    {"nginx", "the nginx server returned an error page"},
-    {"Terraform", "we manage the cloud with Terraform scripts"},
-    {"Ansible", "run the Ansible playbook on every machine"},
-    {"Postgres", "the data lives in a Postgres database"},
-    {"Redis", "the cache is stored in Redis for speed"},
-    {"Django", "the website is written with Django and python"},
-};
+using SpeechTestData::generalSentences;
+using SpeechTestData::termSentences;
 
 QStringList recogniseAll(const std::vector<std::vector<std::int16_t>>& audio,
                          const QStringList& terms) {
-    QStringList texts;
-    for (const auto& samples : audio)
-        texts << SpeechAnalyzerInput::readableTranscript(
-            SpeechTestData::recognise(recogniser(), samples, terms), terms);
-    return texts;
+    return SpeechTestData::recogniseReadable(recogniser(), audio, terms);
 }
 
-QStringList plainWords(QStringList texts) {
-    for (auto& text : texts)
-        text = text.toLower().remove(u'.').remove(u',').remove(u'?').simplified();
-    return texts;
-}
+using SpeechTestData::plainWords;
 
 } // namespace
 
@@ -76,16 +47,10 @@ TEST(SpeechRecogniser, TermsAreRecognisedAndSpelledAsWrittenWithoutHurtingOtherS
     for (const auto& sentence : generalSentences)
         generalAudio.push_back(SpeechTestData::synthesise(sentence));
 
-    const auto countHits = [&](const QStringList& texts) {
-        int hits = 0;
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            hits += texts[i].split(u' ').contains(terms[i]) ? 1 : 0;
-        return hits;
-    };
     const QStringList without = recogniseAll(termAudio, {});
     const QStringList with = recogniseAll(termAudio, terms);
-    EXPECT_EQ(countHits(without), 0) << without.join(u'|').toStdString();
-    EXPECT_GE(countHits(with), 5) << with.join(u'|').toStdString();
+    EXPECT_EQ(SpeechTestData::termHits(without), 0) << without.join(u'|').toStdString();
+    EXPECT_GE(SpeechTestData::termHits(with), 5) << with.join(u'|').toStdString();
 
     const double plainError =
         SpeechTestData::wordErrorRate(generalSentences, plainWords(recogniseAll(generalAudio, {})));

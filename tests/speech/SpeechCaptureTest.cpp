@@ -2,6 +2,7 @@
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "SpeechTestData.h"
+#include "testing/AwaitTask.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -55,27 +56,6 @@ private:
     QTemporaryDir dir_;
     QProcess server_;
 };
-
-// QCoro::waitFor never returns when the task throws; this one rethrows.
-void waitOrThrow(QCoro::Task<>& task) {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-}
 
 const QString recording = QStringLiteral(
     "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0880.wav");
@@ -160,7 +140,7 @@ TEST_F(SpeechCapture, StartWithoutSoundServerFailsAndLeavesEverythingIdle) {
     qputenv("PULSE_SERVER", "unix:" + empty.filePath(QStringLiteral("none")).toUtf8());
     auto start = input->startListening({}, {});
     try {
-        waitOrThrow(start);
+        awaitOrThrow(start);
         ADD_FAILURE() << "started without a sound server";
     } catch (const ParloCore::ServiceError& error) {
         EXPECT_FALSE(error.description().isEmpty());
@@ -181,7 +161,7 @@ TEST(SpeechAnalyzerInput, MissingLanguageFailsBeforeCapture) {
     SpeechAnalyzerInput input([] { return QStringLiteral("de-DE"); });
     auto start = input.startListening({}, {});
     try {
-        waitOrThrow(start);
+        awaitOrThrow(start);
         ADD_FAILURE() << "started without the language";
     } catch (const ParloCore::ServiceError& error) {
         EXPECT_EQ(error.description().toStdString(),

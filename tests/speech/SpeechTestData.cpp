@@ -1,5 +1,7 @@
 #include "SpeechTestData.h"
 
+#include "Parlo/speech/SpeechAnalyzerInput.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +11,26 @@
 #include <future>
 
 namespace SpeechTestData {
+
+const QStringList generalSentences = {
+    "the weather is nice today and we will go for a walk",
+    "please send me the report before the meeting tomorrow",
+    "i would like to order a large coffee with milk",
+    "the children played in the park until it was dark",
+    "can you call me back when you have a moment",
+    "we need to buy bread and eggs at the store",
+};
+
+const TermSentence termSentences[8] = {
+    {"Kubernetes", "we deployed the service to Kubernetes yesterday"},
+    {"Grafana", "open the Grafana dashboard and check the latency"},
+    {"nginx", "the nginx server returned an error page"},
+    {"Terraform", "we manage the cloud with Terraform scripts"},
+    {"Ansible", "run the Ansible playbook on every machine"},
+    {"Postgres", "the data lives in a Postgres database"},
+    {"Redis", "the cache is stored in Redis for speed"},
+    {"Django", "the website is written with Django and python"},
+};
 
 namespace {
 const QString librivoxDir = QStringLiteral("/usr/share/pocketsphinx/test/data/librivox");
@@ -105,6 +127,29 @@ QString recognise(Parlo::SpeechRecogniser& recogniser, const std::vector<std::in
     std::promise<QString> finished;
     recogniser.finish([&](QString text) { finished.set_value(text); });
     return finished.get_future().get();
+}
+
+QStringList recogniseReadable(Parlo::SpeechRecogniser& recogniser,
+                              const std::vector<std::vector<std::int16_t>>& audio,
+                              const QStringList& terms) {
+    QStringList texts;
+    for (const auto& samples : audio)
+        texts << Parlo::SpeechAnalyzerInput::readableTranscript(
+            recognise(recogniser, samples, terms), terms);
+    return texts;
+}
+
+QStringList plainWords(QStringList texts) {
+    for (auto& text : texts)
+        text = text.toLower().remove(u'.').remove(u',').remove(u'?').simplified();
+    return texts;
+}
+
+int termHits(const QStringList& texts) {
+    int hits = 0;
+    for (qsizetype i = 0; i < texts.size() && i < std::ssize(termSentences); ++i)
+        hits += texts[i].split(u' ').contains(QString::fromUtf8(termSentences[i].term)) ? 1 : 0;
+    return hits;
 }
 
 } // namespace SpeechTestData
