@@ -35,8 +35,12 @@ void ShortcutMonitor::start() {
         return handleEvent(type, event);
     });
     if (started) {
-        delete retry_;
-        retry_ = nullptr;
+        if (retry_) {
+            // This may run inside the timer's own tick: it goes once the tick is over.
+            retry_->stop();
+            retry_->deleteLater();
+            retry_ = nullptr;
+        }
         tap_ = backend_.get();
         return;
     }

@@ -33,6 +33,8 @@ QStringList TargetWindow::takeEvents() {
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);
         if (event.type != KeyPress && event.type != KeyRelease)
             continue;
         const KeySym keysym = XLookupKeysym(&event.xkey, 0);

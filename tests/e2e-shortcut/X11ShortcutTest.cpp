@@ -51,12 +51,14 @@ protected:
     }
 
     // Runs xdotool on the private display, then lets the tap answer.
-    void xdotool(const QString& arguments) {
+    void xdotool(const QString& arguments) { run(QStringLiteral("xdotool"), arguments); }
+
+    void run(const QString& program, const QString& arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server_->displayName()));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("xdotool"), arguments.split(u' '));
+        process.start(program, arguments.split(u' '));
         ASSERT_TRUE(process.waitForFinished(5000));
         ASSERT_EQ(process.exitCode(), 0) << arguments.toStdString();
         pump(60);

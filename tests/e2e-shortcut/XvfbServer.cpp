@@ -27,7 +27,8 @@ XvfbServer::XvfbServer() {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral("Xvfb"),
                        {QString::fromLatin1(displayName_), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("800x600x24")});
         if (!process_.waitForStarted(5000))
             return;

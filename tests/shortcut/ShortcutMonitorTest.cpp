@@ -2,6 +2,7 @@
 
 #include "ParloCore/shortcut/RecordingFlag.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
@@ -287,10 +288,14 @@ TEST(ShortcutMonitorStart, RetriesEveryTwoSecondsUntilPermitted) {
     EXPECT_EQ(monitor.findChildren<QTimer*>().size(), 1);
 
     tap.permitted = true;
-    fireTimer(monitor.retryTimer());
+    const QPointer<QTimer> timer = const_cast<QTimer*>(monitor.retryTimer());
+    fireTimer(timer);
     EXPECT_TRUE(monitor.tapStarted());
     EXPECT_EQ(monitor.retryTimer(), nullptr);
-    EXPECT_TRUE(monitor.findChildren<QTimer*>().isEmpty());
+    ASSERT_FALSE(timer.isNull());
+    EXPECT_FALSE(timer->isActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(timer.isNull());
     EXPECT_EQ(tap.calls, QStringList{QStringLiteral("watch Fn")});
 
     monitor.start();

@@ -169,24 +169,30 @@ unsigned maskForKeysym(Display* display, KeySym keysym) {
 } // namespace
 
 void X11KeyMap::load(Display* display) {
-    display_ = display;
     entries_ = {};
     modifierKeycodes_.clear();
-    int minKeycode = 8;
-    int maxKeycode = 255;
-    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-    for (int keycode = minKeycode; keycode <= maxKeycode && keycode < 256; ++keycode) {
-        const KeySym keysym = XkbKeycodeToKeysym(display, KeyCode(keycode), 0, 0);
-        if (keysym == NoSymbol)
-            continue;
-        Entry& entry = entries_[std::size_t(keycode)];
-        entry.keyCode = keyCodeForKeysym(keysym);
-        entry.modifierFlag = modifierFlagForKeysym(keysym);
-        entry.character = characterForKeysym(keysym);
-        if (entry.modifierFlag)
-            modifierKeycodes_.push_back(unsigned(keycode));
+    // Asked of the server each time: Xlib's cached map can lag behind a layout switch.
+    XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (keyboard) {
+        for (unsigned keycode = keyboard->min_key_code;
+             keycode <= keyboard->max_key_code && keycode < entries_.size(); ++keycode) {
+            if (XkbKeyNumGroups(keyboard, keycode) == 0 ||
+                XkbKeyGroupWidth(keyboard, keycode, 0) == 0)
+                continue;
+            const KeySym keysym = XkbKeySymEntry(keyboard, keycode, 0, 0);
+            if (keysym == NoSymbol)
+                continue;
+            Entry& entry = entries_[keycode];
+            entry.keysym = keysym;
+            entry.keyCode = keyCodeForKeysym(keysym);
+            entry.modifierFlag = modifierFlagForKeysym(keysym);
+            entry.character = characterForKeysym(keysym);
+            if (entry.modifierFlag)
+                modifierKeycodes_.push_back(keycode);
+        }
+        XkbFreeKeyboard(keyboard, 0, True);
     }
-    escape_ = XKeysymToKeycode(display, XK_Escape);
+    escape_ = keycodeForKeysym(XK_Escape).value_or(0);
 
     optionMask_ = maskForKeysym(display, XK_Alt_L);
     if (optionMask_ == 0)
@@ -256,15 +262,20 @@ std::optional<unsigned char> X11KeyMap::keycodeForName(const QString& name) cons
         named = XK_space;
     else if (name == QStringLiteral("Delete"))
         named = XK_BackSpace;
-    if (named != NoSymbol) {
-        const KeyCode keycode = display_ ? XKeysymToKeycode(display_, named) : 0;
-        return keycode ? std::optional<unsigned char>(keycode) : std::nullopt;
-    }
+    if (named != NoSymbol)
+        return keycodeForKeysym(named);
     for (std::size_t keycode = 0; keycode < entries_.size(); ++keycode) {
         const std::optional<QString> typed = characters(unsigned(keycode));
         if (typed && typed->toUpper() == name)
             return static_cast<unsigned char>(keycode);
     }
+    return std::nullopt;
+}
+
+std::optional<unsigned char> X11KeyMap::keycodeForKeysym(unsigned long keysym) const {
+    for (std::size_t keycode = 0; keycode < entries_.size(); ++keycode)
+        if (entries_[keycode].keysym == keysym)
+            return static_cast<unsigned char>(keycode);
     return std::nullopt;
 }
 

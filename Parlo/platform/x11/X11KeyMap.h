@@ -44,9 +44,11 @@ private:
         ParloCore::KeyModel::KeyCode keyCode = ParloCore::KeyModel::Key::unknown;
         ParloCore::KeyModel::Flags modifierFlag = 0;
         char32_t character = 0;
+        unsigned long keysym = 0;
     };
 
     std::optional<unsigned char> keycodeForName(const QString& name) const;
+    std::optional<unsigned char> keycodeForKeysym(unsigned long keysym) const;
 
     std::array<Entry, 256> entries_{};
     std::vector<unsigned> modifierKeycodes_;
@@ -55,7 +57,6 @@ private:
     unsigned optionMask_ = 0;
     unsigned commandMask_ = 0;
     unsigned char escape_ = 0;
-    Display* display_ = nullptr;
 };
 
 } // namespace Parlo
