@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
     : display_(display)
-    , clock_(clock) {
+    , clock_(clock)
+    , ping_(display, clock) {
     restoreTimer_.setSingleShot(true);
     restoreTimer_.setInterval(restoreDelay);
     restoreTimer_.callOnTimeout([this] { restoreSpareKeys(); });
@@ -114,8 +115,9 @@ QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsi
 
     if (std::any_of(candidates.begin(), candidates.end(),
                     [](const SpareKey* key) { return key->usedSinceSettle; })) {
-        display_.sync();
-        co_await clock_.sleep(rebindSettle);
+        // A keycode is about to mean something else: the focused client must have handled
+        // every key that used it.
+        co_await ping_.roundTrip();
         for (auto& key : spares_)
             key.usedSinceSettle = false;
     }

@@ -2,6 +2,7 @@
 
 #include "Parlo/platform/KeyTyper.h"
 #include "ParloCore/dictation/Clock.h"
+#include "WindowPing.h"
 
 #include <QTimer>
 #include <chrono>
@@ -20,8 +21,6 @@ class XTestTyper final : public KeyTyper {
 public:
     // Lets the focused client read the new keyboard map before keys that use it arrive.
     static constexpr std::chrono::milliseconds mappingSettle{10};
-    // Lets the focused client handle keys already sent before their keycode means something else.
-    static constexpr std::chrono::milliseconds rebindSettle{100};
     static constexpr std::chrono::milliseconds restoreDelay{3000};
     static constexpr std::chrono::milliseconds modifierPoll{10};
     static constexpr std::chrono::milliseconds modifierPatience{1000};
@@ -65,6 +64,7 @@ private:
 
     X11Display& display_;
     ParloCore::Clock& clock_;
+    WindowPing ping_;
     std::vector<SpareKey> spares_; // in keycode order
     quint64 uses_ = 0;
     QTimer restoreTimer_;
