@@ -125,12 +125,20 @@ TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
 
     ParloBench::BenchTarget other(desk->bench);
     other.setText(QStringLiteral("line"), QStringLiteral("other"));
-    desk->bench.runChecked({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
-                            QStringLiteral("--sync"), other.windowId()});
-    other.focus(QStringLiteral("line"));
+    // A pager's activation request: the window manager ignores it until it manages the new
+    // window, so it is repeated until the other application is in front.
+    const auto otherPid = qint32(other.process().pid());
     ParloBench::waitUntil(
-        [&] { return desk->permissions->frontmostProcessId() == qint32(other.process().pid()); },
-        5000, QStringLiteral("the other application in front"));
+        [&] {
+            if (desk->permissions->frontmostProcessId() == otherPid)
+                return true;
+            desk->bench.run(
+                {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), other.windowId()});
+            ParloBench::pause(250);
+            return desk->permissions->frontmostProcessId() == otherPid;
+        },
+        15000, QStringLiteral("the other application in front"));
+    other.focus(QStringLiteral("line"));
 
     EXPECT_FALSE(desk->undo());
     ParloBench::pause(200);

@@ -23,7 +23,9 @@ QCoro::Task<bool> WindowPing::roundTrip() {
     }
     const auto patience = window == answeringWindow_ ? busyPatience : firstPatience;
     const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
+    // Answers go to the root window for clients selecting either StructureNotify (Qt) or
+    // SubstructureNotify there.
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

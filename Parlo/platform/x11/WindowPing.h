@@ -14,7 +14,7 @@ class X11Display;
 // answered gets `firstPatience` once; after that its window is only waited for, not pinged.
 class WindowPing {
 public:
-    static constexpr std::chrono::milliseconds firstPatience{250};
+    static constexpr std::chrono::milliseconds firstPatience{1000};
     static constexpr std::chrono::milliseconds busyPatience{3000};
     static constexpr std::chrono::milliseconds silentWait{100};
 
