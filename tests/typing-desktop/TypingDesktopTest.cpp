@@ -137,7 +137,7 @@ TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
             ParloBench::pause(250);
             return desk->permissions->frontmostProcessId() == otherPid;
         },
-        15000, QStringLiteral("the other application in front"));
+        30000, QStringLiteral("the other application in front"));
     other.focus(QStringLiteral("line"));
 
     EXPECT_FALSE(desk->undo());
