@@ -16,6 +16,8 @@ struct FocusedElement {
     bool editable = false;
     // The end of the selection, or the caret offset when nothing is selected.
     std::optional<int> caret;
+    // Something is selected: text typed now replaces it, so typing starts before `caret`.
+    bool hasSelection = false;
 
     bool isPasswordField() const { return role == QLatin1String("password text"); }
     // Takes typed text: a text role, an editable object, or one with a caret.

@@ -6,6 +6,7 @@
 #include "Parlo/platform/x11/KeystrokeInserter.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -46,10 +47,34 @@ public:
     bool undo() {
         Finished out;
         finish(inserter.undoLastInsertion(), out);
+        for (int i = 0; i < 200 && !out.done; ++i)
+            clock.advance(KeystrokeInserter::caretPoll);
         EXPECT_TRUE(out.done);
         return out.value.value_or(false);
     }
 
+    // Plays a text field at the end of which everything is typed; its caret counts UTF-16
+    // units. Backspace deletes a whole character, or one code point like Qt's fields.
+    void playField(bool backspaceDeletesCodePoint = false) {
+        field.clear();
+        focus.focused->caret = 0;
+        typer.onType = [this](const QString& chunk) {
+            field += chunk;
+            focus.focused->caret = int(field.size());
+        };
+        typer.onBackspace = [this, backspaceDeletesCodePoint] {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, field);
+            finder.toEnd();
+            auto cut = finder.toPreviousBoundary();
+            if (backspaceDeletesCodePoint && cut >= 0)
+                cut = field.size() - (field.size() >= 2 && field.back().isLowSurrogate() ? 2 : 1);
+            field.truncate(std::max<qsizetype>(cut, 0));
+            if (focus.focused)
+                focus.focused->caret = int(field.size());
+        };
+    }
+
+    QString field;
     ParloTesting::ManualClock clock;
     ParloTyping::FakePermissions permissions;
     ParloTyping::FakeFocusInspector focus;
@@ -124,19 +149,43 @@ TEST_F(KeystrokeInserterTest, RefusesToTypeWhileAnotherClientHoldsTheKeyboard) {
 }
 
 TEST_F(KeystrokeInserterTest, UndoPressesBackspaceOncePerCharacter) {
-    const std::vector<std::pair<QString, int>> cases = {
-        {QString::fromUtf8("caf\u00e9s"), 5},
-        {QStringLiteral("cafe\u0301s"), 5},
-        {QString::fromUtf8("👨‍👩‍👧‍👦"), 1},
-        {QStringLiteral("a\r\nb"), 3},
+    const QString family = QString::fromUtf8("👨‍👩‍👧‍👦");
+    struct Case {
+        QString text;
+        bool deletesCodePoints;
+        int presses;
     };
-    for (const auto& [text, presses] : cases) {
+    const std::vector<Case> cases = {
+        {QString::fromUtf8("caf\u00e9s"), false, 5},
+        {QStringLiteral("cafe\u0301s"), false, 5},
+        {family, false, 1},
+        {QStringLiteral("a\r\nb"), false, 3},
+        // Fields that delete a code point per press get one more press per extra code point.
+        {QString::fromUtf8("caf\u00e9s"), true, 5},
+        {QStringLiteral("cafe\u0301s"), true, 6},
+        {QStringLiteral("hi ") + family, true, 10},
+    };
+    for (const auto& c : cases) {
+        playField(c.deletesCodePoints);
         typer.backspaces = 0;
-        typer.onType = [&](const QString& chunk) { *focus.focused->caret += int(chunk.size()); };
-        insert(text);
-        EXPECT_TRUE(undo()) << text.toStdString();
-        EXPECT_EQ(typer.backspaces, presses) << text.toStdString();
+        insert(c.text);
+        EXPECT_TRUE(undo()) << c.text.toStdString();
+        EXPECT_EQ(typer.backspaces, c.presses) << c.text.toStdString();
+        EXPECT_EQ(field, QString()) << c.text.toStdString();
     }
+}
+
+TEST_F(KeystrokeInserterTest, UndoStopsPressingWhenTheFieldDoesNotReact) {
+    playField(true);
+    insert(QStringLiteral("e\u0301e\u0301"));
+    typer.onBackspace = nullptr;
+    Finished out;
+    finish(inserter.undoLastInsertion(), out);
+    for (int i = 0; i < 100 && !out.done; ++i)
+        clock.advance(KeystrokeInserter::caretPoll);
+    ASSERT_TRUE(out.done);
+    EXPECT_EQ(out.value, true);
+    EXPECT_EQ(typer.backspaces, 4) << "never more presses than code points";
 }
 
 TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
@@ -149,6 +198,8 @@ TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
     const std::vector<Case> cases = {
         {"nothing moved", [](KeystrokeInserterTest&) {}, true},
         {"caret moved", [](KeystrokeInserterTest& t) { t.focus.focused->caret = 1; }, false},
+        {"caret moved to where typing began",
+         [](KeystrokeInserterTest& t) { t.focus.focused->caret = 0; }, false},
         {"other application", [](KeystrokeInserterTest& t) { t.permissions.frontmost = 7; }, false},
         {"no application in front", [](KeystrokeInserterTest& t) { t.permissions.frontmost = {}; },
          false},
@@ -169,7 +220,7 @@ TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
         permissions = {};
         focus.focused = Field::field(QStringLiteral("text"), 0);
         typer.backspaces = 0;
-        typer.onType = [&](const QString& chunk) { *focus.focused->caret += int(chunk.size()); };
+        playField();
         insert(QStringLiteral("hello"));
         c.change(*this);
         EXPECT_EQ(undo(), c.undone) << c.name;

@@ -7,7 +7,7 @@
 
 namespace ParloTyping {
 
-// Records what would be typed; `onType` lets a test play the target (move its caret).
+// Records what would be typed; `onType` and `onBackspace` let a test play the target.
 class RecordingKeyTyper final : public Parlo::KeyTyper {
 public:
     QCoro::Task<> prepare(QString text) override {
@@ -22,6 +22,8 @@ public:
     }
     QCoro::Task<> pressBackspace(int count) override {
         backspaces += count;
+        for (int i = 0; i < count && onBackspace; ++i)
+            onBackspace();
         co_return;
     }
 
@@ -29,6 +31,7 @@ public:
     QStringList chunks;
     int backspaces = 0;
     std::function<void(const QString&)> onType;
+    std::function<void()> onBackspace;
 };
 
 } // namespace ParloTyping

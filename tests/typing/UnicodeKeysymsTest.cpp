@@ -39,8 +39,6 @@ TEST(UnicodeKeysyms, TypesOneKeyPerCodePointAndOneReturnPerLineBreak) {
                                                  0x63,
                                                  0x101f600};
     EXPECT_EQ(keysyms, expected);
-    EXPECT_TRUE(UnicodeKeysyms::isKeyboardKey(UnicodeKeysyms::tabKey));
-    EXPECT_FALSE(UnicodeKeysyms::isKeyboardKey(0x61));
 }
 
 } // namespace

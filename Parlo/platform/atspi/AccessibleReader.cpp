@@ -2,19 +2,11 @@
 #include <atspi/atspi.h>
 
 #include "AccessibleReader.h"
+#include "GObjectRef.h"
 
 namespace Parlo {
 
 namespace {
-
-// Owns a GObject reference; null stays null.
-template <typename T> struct Owned {
-    T* object;
-    ~Owned() {
-        if (object)
-            g_object_unref(object);
-    }
-};
 
 bool failed(GError*& error) {
     if (!error)
@@ -32,8 +24,28 @@ AccessibleId AccessibleReader::idOf(AtspiAccessible* accessible) {
 }
 
 bool AccessibleReader::isFocused(AtspiAccessible* accessible) {
-    Owned<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
-    return states.object && atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSED);
+    return hasState(accessible, ATSPI_STATE_FOCUSED);
+}
+
+bool AccessibleReader::hasState(AtspiAccessible* accessible, int state) {
+    GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
+    return states.object && atspi_state_set_contains(states.object, AtspiStateType(state));
+}
+
+AtspiAccessible* AccessibleReader::findFocused(AtspiAccessible* root, int& budget) {
+    if (budget-- <= 0)
+        return nullptr;
+    if (isFocused(root))
+        return ATSPI_ACCESSIBLE(g_object_ref(root));
+    const int children = atspi_accessible_get_child_count(root, nullptr);
+    for (int i = 0; i < children && budget > 0; ++i) {
+        GObjectRef<AtspiAccessible> child{atspi_accessible_get_child_at_index(root, i, nullptr)};
+        if (!child.object)
+            continue;
+        if (AtspiAccessible* found = findFocused(child.object, budget))
+            return found;
+    }
+    return nullptr;
 }
 
 FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
@@ -46,15 +58,16 @@ FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
         element.role = QString::fromUtf8(name);
         g_free(name);
     }
-    Owned<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
+    GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
     element.caret = caretOf(accessible);
+    element.hasSelection = element.caret && hasSelection(accessible);
     return element;
 }
 
 std::optional<int> AccessibleReader::caretOf(AtspiAccessible* accessible) {
-    Owned<AtspiText> text{atspi_accessible_get_text_iface(accessible)};
+    GObjectRef<AtspiText> text{atspi_accessible_get_text_iface(accessible)};
     if (!text.object)
         return std::nullopt;
     GError* error = nullptr;
@@ -71,6 +84,22 @@ std::optional<int> AccessibleReader::caretOf(AtspiAccessible* accessible) {
     if (failed(error) || caret < 0)
         return std::nullopt;
     return caret;
+}
+
+bool AccessibleReader::hasSelection(AtspiAccessible* accessible) {
+    GObjectRef<AtspiText> text{atspi_accessible_get_text_iface(accessible)};
+    if (!text.object)
+        return false;
+    GError* error = nullptr;
+    const int selections = atspi_text_get_n_selections(text.object, &error);
+    if (failed(error) || selections <= 0)
+        return false;
+    AtspiRange* range = atspi_text_get_selection(text.object, 0, &error);
+    if (failed(error) || !range)
+        return false;
+    const bool selected = range->start_offset != range->end_offset;
+    g_free(range);
+    return selected;
 }
 
 } // namespace Parlo

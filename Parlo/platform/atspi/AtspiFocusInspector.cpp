@@ -4,12 +4,15 @@
 #include "AtspiFocusInspector.h"
 
 #include "AccessibleReader.h"
+#include "GObjectRef.h"
 
 namespace Parlo {
 
 namespace {
 
 constexpr std::size_t recentLimit = 8;
+constexpr int searchBudget = 400;
+constexpr qint64 searchIntervalMilliseconds = 500;
 
 } // namespace
 
@@ -70,11 +73,45 @@ void AtspiFocusInspector::focusLost(AtspiAccessible* accessible) {
 }
 
 std::optional<FocusedElement> AtspiFocusInspector::focusedElement() {
+    if (!focused_ && listener_)
+        searchFocus();
     // Focus may have gone to an application that reports nothing: trust only what still says
     // it is focused.
     if (!focused_ || !AccessibleReader::isFocused(focused_))
         return std::nullopt;
     return AccessibleReader::describe(focused_);
+}
+
+void AtspiFocusInspector::searchFocus() {
+    // Focus that was set before Parlo started listening sends no event: look for it in the
+    // active windows, a bounded number of objects at a time, and not at every question.
+    const qint64 now = searchClock_.isValid() ? searchClock_.elapsed() : -1;
+    if (searchClock_.isValid() && now < searchIntervalMilliseconds)
+        return;
+    searchClock_.start();
+    GObjectRef<AtspiAccessible> desktop{atspi_get_desktop(0)};
+    if (!desktop.object)
+        return;
+    int budget = searchBudget;
+    const int applications = atspi_accessible_get_child_count(desktop.object, nullptr);
+    for (int a = 0; a < applications && budget > 0; ++a) {
+        GObjectRef<AtspiAccessible> application{
+            atspi_accessible_get_child_at_index(desktop.object, a, nullptr)};
+        if (!application.object)
+            continue;
+        const int windows = atspi_accessible_get_child_count(application.object, nullptr);
+        for (int w = 0; w < windows && budget > 0; ++w) {
+            GObjectRef<AtspiAccessible> window{
+                atspi_accessible_get_child_at_index(application.object, w, nullptr)};
+            if (!window.object || !AccessibleReader::hasState(window.object, ATSPI_STATE_ACTIVE))
+                continue;
+            if (AtspiAccessible* found = AccessibleReader::findFocused(window.object, budget)) {
+                focusGained(found);
+                g_object_unref(found);
+                return;
+            }
+        }
+    }
 }
 
 std::optional<int> AtspiFocusInspector::caretOf(const AccessibleId& id) {

@@ -2,6 +2,7 @@
 
 #include "Parlo/platform/FocusInspector.h"
 
+#include <QElapsedTimer>
 #include <deque>
 
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -33,12 +34,14 @@ private:
     static void onEvent(AtspiEvent* event, void* self);
     void focusGained(AtspiAccessible* accessible);
     void focusLost(AtspiAccessible* accessible);
+    void searchFocus();
 
     AtspiEventListener* listener_ = nullptr;
     AtspiAccessible* focused_ = nullptr;
     // Objects focused lately, newest first, so the caret of the field typed into can be read
     // again after focus moved on.
     std::deque<AtspiAccessible*> recent_;
+    QElapsedTimer searchClock_;
 };
 
 } // namespace Parlo

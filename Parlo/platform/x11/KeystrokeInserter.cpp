@@ -6,6 +6,8 @@
 #include "Parlo/platform/TypingChunks.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QList>
+
 namespace Parlo {
 
 using ParloCore::InsertionBlock;
@@ -43,9 +45,12 @@ QCoro::Task<> KeystrokeInserter::insert(QString text) {
     for (const auto& chunk : TypingChunks::split(text))
         co_await typer_.typeChunk(chunk);
     co_await clock_.sleep(settleWait);
-    Record record{text, element, std::nullopt, permissions_.frontmostProcessId()};
-    if (element)
+    Record record{text, element, std::nullopt, permissions_.frontmostProcessId(), std::nullopt};
+    if (element) {
         record.caret = focus_.caretOf(element->id);
+        if (!element->hasSelection)
+            record.start = element->caret;
+    }
     last_ = std::move(record);
 }
 
@@ -61,9 +66,44 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
         co_return false;
     if (record.caret && !caretUnchanged(record))
         co_return false;
+    const auto characters = TypingChunks::characterCount(record.text);
     co_await typer_.prepare(QString());
-    co_await typer_.pressBackspace(int(TypingChunks::characterCount(record.text)));
+    co_await typer_.pressBackspace(int(characters));
+    if (record.caret && record.start)
+        co_await deleteRemainder(record, characters);
     co_return true;
+}
+
+QCoro::Task<> KeystrokeInserter::deleteRemainder(Record record, qsizetype pressed) {
+    // Many toolkits delete one code point per Backspace rather than a whole character: press
+    // on, one at a time, while the caret shows that typed text is left, never more times than
+    // the text has code points.
+    const auto id = record.element->id;
+    const auto codePoints = record.text.toUcs4().size();
+    auto caret = co_await settledCaret(id, *record.start, std::nullopt);
+    for (; pressed < codePoints && caret && *caret > *record.start; ++pressed) {
+        co_await typer_.pressBackspace(1);
+        caret = co_await settledCaret(id, *record.start, caret);
+    }
+}
+
+QCoro::Task<std::optional<int>> KeystrokeInserter::settledCaret(AccessibleId id, int floor,
+                                                                std::optional<int> changedFrom) {
+    auto caret = focus_.caretOf(id);
+    const auto start = clock_.monotonic();
+    auto steadySince = start;
+    for (;;) {
+        const auto now = clock_.monotonic();
+        if (!caret || *caret <= floor || (changedFrom && caret != changedFrom) ||
+            now - steadySince >= caretSteady || now - start >= caretPatience)
+            co_return std::optional<int>(caret);
+        co_await clock_.sleep(caretPoll);
+        const auto next = focus_.caretOf(id);
+        if (next != caret) {
+            caret = next;
+            steadySince = clock_.monotonic();
+        }
+    }
 }
 
 bool KeystrokeInserter::caretUnchanged(const Record& record) {

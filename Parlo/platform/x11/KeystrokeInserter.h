@@ -18,6 +18,10 @@ class Permissions;
 class KeystrokeInserter final : public ParloCore::TextInserter {
 public:
     static constexpr std::chrono::milliseconds settleWait{80};
+    // Undo watches the caret at this pace, and takes it as final once it stays put this long.
+    static constexpr std::chrono::milliseconds caretPoll{10};
+    static constexpr std::chrono::milliseconds caretSteady{100};
+    static constexpr std::chrono::milliseconds caretPatience{1000};
 
     KeystrokeInserter(Permissions& permissions, FocusInspector& focus, KeyTyper& typer,
                       ParloCore::Clock& clock);
@@ -33,9 +37,14 @@ private:
         std::optional<FocusedElement> element;
         std::optional<int> caret;
         std::optional<qint32> pid;
+        // The caret before typing, when nothing was selected: where undo must bring it back.
+        std::optional<int> start;
     };
 
     bool caretUnchanged(const Record& record);
+    QCoro::Task<> deleteRemainder(Record record, qsizetype pressed);
+    QCoro::Task<std::optional<int>> settledCaret(AccessibleId id, int floor,
+                                                 std::optional<int> changedFrom);
 
     Permissions& permissions_;
     FocusInspector& focus_;

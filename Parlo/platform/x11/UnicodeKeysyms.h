@@ -16,10 +16,6 @@ public:
 
     static unsigned long forCodePoint(char32_t codePoint);
     static std::vector<unsigned long> forText(const QString& text);
-    // Return and Tab are typed with the keyboard's own keys; everything else needs a spare key.
-    static bool isKeyboardKey(unsigned long keysym) {
-        return keysym == returnKey || keysym == tabKey;
-    }
 };
 
 } // namespace Parlo

@@ -18,11 +18,16 @@ int countError(Display*, XErrorEvent*) {
 
 X11Display::X11Display()
     : display_(XOpenDisplay(nullptr)) {
-    if (display_)
-        XSetErrorHandler(countError);
+    if (!display_)
+        return;
+    XSetErrorHandler(countError);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { processEvents(); });
 }
 
 X11Display::~X11Display() {
+    notifier_.reset();
     if (display_)
         XCloseDisplay(display_);
 }
@@ -37,18 +42,22 @@ bool X11Display::sync() {
         return false;
     const auto before = errorCount.load();
     XSync(display_, False);
-    dropEvents();
+    processEvents();
     return errorCount.load() == before;
 }
 
-void X11Display::dropEvents() {
-    // Nothing is selected on this connection, but every client gets MappingNotify; Xlib's key
-    // tables follow it.
+void X11Display::processEvents() {
+    static const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    static const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == MappingNotify)
             XRefreshKeyboardMapping(&event.xmapping);
+        const auto& message = event.xclient;
+        if (event.type == ClientMessage && message.message_type == protocols &&
+            message.window == DefaultRootWindow(display_) && Atom(message.data.l[0]) == ping)
+            lastPong_ = static_cast<unsigned long>(message.data.l[1]);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSocketNotifier>
 #include <QString>
+#include <memory>
 
 typedef struct _XDisplay Display;
 
@@ -21,11 +23,15 @@ public:
     bool hasExtension(const char* name) const;
     // Waits until the server has handled every request sent so far; true when none failed.
     bool sync();
+    // Handles what the server sent: keyboard map changes and ping answers; drops the rest.
+    void processEvents();
+    // The timestamp of the last _NET_WM_PING answer seen on the root window.
+    unsigned long lastPong() const { return lastPong_; }
 
 private:
-    void dropEvents();
-
     Display* display_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    unsigned long lastPong_ = 0;
 };
 
 } // namespace Parlo

@@ -14,9 +14,10 @@ public:
     explicit X11FrontmostApplication(X11Display& display);
 
     std::optional<qint32> processId();
+    // The window manager's active window, or 0.
+    unsigned long activeWindow();
 
 private:
-    unsigned long activeWindow();
     std::optional<qint32> serverRecordedPid(unsigned long window);
     std::optional<qint32> advertisedPid(unsigned long window);
 

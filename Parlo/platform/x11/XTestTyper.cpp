@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
     : display_(display)
-    , clock_(clock) {
+    , clock_(clock)
+    , ping_(display, clock) {
     restoreTimer_.setSingleShot(true);
     restoreTimer_.setInterval(restoreDelay);
     restoreTimer_.callOnTimeout([this] { restoreSpareKeys(); });
@@ -34,6 +35,10 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
     requireDisplay();
     co_await waitForModifiersUp();
     findSpareKeys();
+    std::set<unsigned char> spareCodes;
+    for (const auto& key : spares_)
+        spareCodes.insert(key.code);
+    layout_ = LayoutKeys::read(display_.get(), spareCodes);
     // Bind as much of the whole text as fits at once, so its chunks need no further changes.
     auto burst = nextBurst(UnicodeKeysyms::forText(text), 0);
     if (!burst.missing.empty())
@@ -114,10 +119,14 @@ QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsi
 
     if (std::any_of(candidates.begin(), candidates.end(),
                     [](const SpareKey* key) { return key->usedSinceSettle; })) {
-        display_.sync();
-        co_await clock_.sleep(rebindSettle);
+        // A keycode is about to mean something else: the focused client must have handled
+        // every key that used it.
+        if (!co_await ping_.roundTrip())
+            co_await clock_.sleep(std::min(unconfirmedWaitPerKey * keysSinceSettle_,
+                                           std::chrono::milliseconds(unconfirmedWaitLimit)));
         for (auto& key : spares_)
             key.usedSinceSettle = false;
+        keysSinceSettle_ = 0;
     }
     std::set<unsigned char> changed;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -175,7 +184,7 @@ XTestTyper::Burst XTestTyper::nextBurst(const std::vector<unsigned long>& keysym
     Burst burst{from, {}, {}};
     for (; burst.end < keysyms.size(); ++burst.end) {
         const auto keysym = keysyms[burst.end];
-        if (UnicodeKeysyms::isKeyboardKey(keysym) || burst.needed.count(keysym))
+        if (layout_.find(keysym) || burst.needed.count(keysym))
             continue;
         if (burst.needed.size() == spares_.size())
             break;
@@ -188,16 +197,26 @@ XTestTyper::Burst XTestTyper::nextBurst(const std::vector<unsigned long>& keysym
 
 void XTestTyper::press(const std::vector<unsigned long>& keysyms) {
     Display* display = display_.get();
+    bool shiftDown = false;
+    const auto setShift = [&](bool down) {
+        if (down != shiftDown)
+            XTestFakeKeyEvent(display, layout_.shiftCode(), down, CurrentTime);
+        shiftDown = down;
+    };
     for (const auto keysym : keysyms) {
-        if (UnicodeKeysyms::isKeyboardKey(keysym)) {
-            pressKey(XKeysymToKeycode(display, keysym));
+        ++keysSinceSettle_;
+        if (const auto* key = layout_.find(keysym)) {
+            setShift(key->shift);
+            pressKey(key->code);
             continue;
         }
+        setShift(false);
         SpareKey* key = spareFor(keysym);
         key->lastUse = ++uses_;
         key->usedSinceSettle = true;
         pressKey(key->code);
     }
+    setShift(false);
     XFlush(display);
     restoreTimer_.start();
 }

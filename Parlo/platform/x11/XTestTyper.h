@@ -1,7 +1,9 @@
 #pragma once
 
+#include "LayoutKeys.h"
 #include "Parlo/platform/KeyTyper.h"
 #include "ParloCore/dictation/Clock.h"
+#include "WindowPing.h"
 
 #include <QTimer>
 #include <chrono>
@@ -12,19 +14,22 @@ namespace Parlo {
 
 class X11Display;
 
-// Types Unicode text through XTest without touching the user's layout: each character's keysym
-// is bound, as the pair {K, K}, to a spare keycode (one with no keysyms in the current map),
-// and that key is pressed and released. Bindings stay while typing goes on, so a text reuses its
-// keys; they are put back to nothing a few seconds after the last keystroke. Main thread only.
+// Types Unicode text through XTest. A character the current layout has a key for (alone or
+// with Shift) is typed with that key. Any other character's keysym is bound, as the pair {K, K}, to
+// a spare keycode (one with no keysyms in the current map), and that key is pressed and released.
+// Bindings stay while typing goes on, so a text reuses its keys; they are put back to nothing a few
+// seconds after the last keystroke. Main thread only.
 class XTestTyper final : public KeyTyper {
 public:
     // Lets the focused client read the new keyboard map before keys that use it arrive.
     static constexpr std::chrono::milliseconds mappingSettle{10};
-    // Lets the focused client handle keys already sent before their keycode means something else.
-    static constexpr std::chrono::milliseconds rebindSettle{100};
     static constexpr std::chrono::milliseconds restoreDelay{3000};
     static constexpr std::chrono::milliseconds modifierPoll{10};
     static constexpr std::chrono::milliseconds modifierPatience{1000};
+    // When the focused client does not answer pings, a keycode gets a new meaning only after
+    // this long for every key typed since the last change.
+    static constexpr std::chrono::milliseconds unconfirmedWaitPerKey{5};
+    static constexpr std::chrono::milliseconds unconfirmedWaitLimit{2000};
 
     XTestTyper(X11Display& display, ParloCore::Clock& clock);
     ~XTestTyper() override;
@@ -65,8 +70,11 @@ private:
 
     X11Display& display_;
     ParloCore::Clock& clock_;
+    WindowPing ping_;
+    LayoutKeys layout_;
     std::vector<SpareKey> spares_; // in keycode order
     quint64 uses_ = 0;
+    long keysSinceSettle_ = 0;
     QTimer restoreTimer_;
 };
 

@@ -1,0 +1,54 @@
+#include "WindowPing.h"
+
+#include "X11Display.h"
+#include "X11FrontmostApplication.h"
+
+#include <X11/Xlib.h>
+
+namespace Parlo {
+
+using namespace std::chrono_literals;
+
+WindowPing::WindowPing(X11Display& display, ParloCore::Clock& clock)
+    : display_(display)
+    , clock_(clock)
+    , serial_(0x50a70000) {}
+
+QCoro::Task<bool> WindowPing::roundTrip() {
+    Display* display = display_.get();
+    const auto window = X11FrontmostApplication(display_).activeWindow();
+    if (!display || window == None || window == silentWindow_) {
+        co_await clock_.sleep(silentWait);
+        co_return false;
+    }
+    const auto patience = window == answeringWindow_ ? busyPatience : firstPatience;
+    const Window root = DefaultRootWindow(display);
+    // Answers go to the root window for clients selecting either StructureNotify (Qt) or
+    // SubstructureNotify there.
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "_NET_WM_PING", False));
+    event.xclient.data.l[1] = long(++serial_);
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    display_.sync();
+    const auto deadline = clock_.monotonic() + patience;
+    bool answered = false;
+    while (!(answered = display_.lastPong() == serial_) && clock_.monotonic() < deadline) {
+        co_await clock_.sleep(1ms);
+        display_.sync();
+    }
+    XSelectInput(display, root, NoEventMask);
+    display_.sync();
+    if (answered)
+        answeringWindow_ = window;
+    else if (window != answeringWindow_)
+        silentWindow_ = window;
+    co_return answered;
+}
+
+} // namespace Parlo

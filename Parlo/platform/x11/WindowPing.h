@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ParloCore/dictation/Clock.h"
+
+#include <chrono>
+
+namespace Parlo {
+
+class X11Display;
+
+// Asks the client of the active window to answer a _NET_WM_PING. Clients handle their events
+// in order, so the answer means every key sent to it before has been handled. A client that has
+// answered before is busy, not deaf, when it is slow: it gets `busyPatience`. One that never
+// answered gets `firstPatience` once; after that its window is only waited for, not pinged.
+class WindowPing {
+public:
+    static constexpr std::chrono::milliseconds firstPatience{1000};
+    static constexpr std::chrono::milliseconds busyPatience{3000};
+    static constexpr std::chrono::milliseconds silentWait{100};
+
+    WindowPing(X11Display& display, ParloCore::Clock& clock);
+
+    // True when the client answered.
+    QCoro::Task<bool> roundTrip();
+
+private:
+    X11Display& display_;
+    ParloCore::Clock& clock_;
+    unsigned long serial_ = 0;
+    unsigned long answeringWindow_ = 0;
+    unsigned long silentWindow_ = 0;
+};
+
+} // namespace Parlo

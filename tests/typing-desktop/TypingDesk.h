@@ -1,0 +1,49 @@
+#pragma once
+
+#include "bench/BenchTarget.h"
+#include "bench/DesktopBench.h"
+
+#include "Parlo/platform/DesktopPermissions.h"
+#include "Parlo/platform/atspi/AtspiFocusInspector.h"
+#include "Parlo/platform/x11/KeystrokeInserter.h"
+#include "Parlo/platform/x11/X11Display.h"
+#include "Parlo/platform/x11/XTestTyper.h"
+#include "ParloCore/dictation/SystemClock.h"
+
+#include <QMap>
+#include <memory>
+
+namespace ParloTyping {
+
+// A private desktop with the bench's target application, and Parlo's real inserter working on
+// it from this process. Build it once per test binary: the desktop takes a while to start.
+class TypingDesk {
+public:
+    TypingDesk();
+
+    // Focuses the target's field ("line", "area", "password", "button") and waits until the
+    // accessibility tree reports it focused.
+    void focus(const QString& field);
+    // Empties the field and focuses it.
+    void clear(const QString& field);
+    // Runs the inserter's operation to the end, with the event loop running; throws what it
+    // throws.
+    void insert(const QString& text);
+    bool undo();
+    // The field's text once it equals `expected`, or its last text after `timeoutMs`.
+    QString waitForText(const QString& field, const QString& expected, int timeoutMs = 5000);
+
+    ParloBench::DesktopBench bench;
+    std::unique_ptr<ParloBench::BenchTarget> target;
+    ParloCore::SystemClock clock;
+    std::unique_ptr<Parlo::X11Display> display;
+    std::unique_ptr<Parlo::DesktopPermissions> permissions;
+    std::unique_ptr<Parlo::AtspiFocusInspector> focusInspector;
+    std::unique_ptr<Parlo::XTestTyper> typer;
+    std::unique_ptr<Parlo::KeystrokeInserter> inserter;
+
+private:
+    QMap<QString, QString> paths_;
+};
+
+} // namespace ParloTyping

@@ -1,0 +1,149 @@
+#include "TypingDesk.h"
+
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <gtest/gtest.h>
+
+using ParloCore::InsertionBlock;
+using ParloTyping::TypingDesk;
+
+namespace {
+
+class TypingDesktopTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { desk = new TypingDesk; }
+    static void TearDownTestSuite() {
+        delete desk;
+        desk = nullptr;
+    }
+
+    static TypingDesk* desk;
+};
+
+TypingDesk* TypingDesktopTest::desk = nullptr;
+
+QString paragraph(int characters) {
+    const QString sentence =
+        QStringLiteral("The quick brown fox jumps over the lazy dog, then rests. ");
+    QString text;
+    for (int line = 0; text.size() < characters; ++line) {
+        text += sentence;
+        if (line % 3 == 2)
+            text += QLatin1Char('\n');
+    }
+    text.truncate(characters);
+    return text;
+}
+
+void setAccessibilityBus(bool enabled) {
+    auto call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+         << QVariant::fromValue(QDBusVariant(enabled));
+    QDBusConnection::sessionBus().call(call);
+}
+
+TEST_F(TypingDesktopTest, ExactTextArrives) {
+    struct Case {
+        const char* name;
+        QString field;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"ascii", "line", QStringLiteral("Hello, world! (1+2=3) ~`#$%^&*_-[]{}|\\;:'\"<>?/")},
+        {"composed accents", "line", QString::fromUtf8("Crème brûlée à Noël, façade, Ærøskøbing")},
+        {"decomposed accents", "line", QStringLiteral("Cre\u0300me bru\u0302le\u0301e")},
+        {"CJK", "line", QString::fromUtf8("日本語の入力、中文输入、한국어")},
+        {"right to left", "line", QString::fromUtf8("שלום עולם, مرحبا بالعالم")},
+        {"emoji family", "line", QString::fromUtf8("family 👨‍👩‍👧‍👦 here")},
+        {"missing from the layout", "line",
+         QString::fromUtf8("ŧ ŋ Ω ∑ ♞ ☃ ₿ ⅞ ẞ ǅ")},
+        {"long paragraph with line breaks", "area", paragraph(2000)},
+    };
+    for (const auto& c : cases) {
+        desk->clear(c.field);
+        desk->insert(c.text);
+        EXPECT_EQ(desk->waitForText(c.field, c.text).toStdString(), c.text.toStdString())
+            << c.name << " (" << desk->typer->spareKeyCount() << " spare keys)";
+    }
+}
+
+TEST_F(TypingDesktopTest, BlockFollowsFocusAndAccessibility) {
+    desk->focus(QStringLiteral("password"));
+    EXPECT_EQ(desk->inserter->currentBlock(), InsertionBlock::secureField);
+    desk->focus(QStringLiteral("button"));
+    EXPECT_EQ(desk->inserter->currentBlock(), InsertionBlock::noFocusedField);
+    desk->focus(QStringLiteral("line"));
+    EXPECT_EQ(desk->inserter->currentBlock(), std::nullopt);
+
+    setAccessibilityBus(false);
+    EXPECT_EQ(desk->inserter->currentBlock(), InsertionBlock::accessibilityMissing);
+    setAccessibilityBus(true);
+    EXPECT_EQ(desk->inserter->currentBlock(), std::nullopt);
+}
+
+TEST_F(TypingDesktopTest, UndoRemovesExactlyWhatWasTyped) {
+    const QString before = QStringLiteral("kept ");
+    const QString typed = QString::fromUtf8("typed café 👨‍👩‍👧‍👦 e\u0301!");
+    desk->clear(QStringLiteral("line"));
+    desk->insert(before);
+    desk->waitForText(QStringLiteral("line"), before);
+    desk->insert(typed);
+    ASSERT_EQ(desk->waitForText(QStringLiteral("line"), before + typed), before + typed);
+
+    EXPECT_TRUE(desk->undo());
+    EXPECT_EQ(desk->waitForText(QStringLiteral("line"), before), before);
+    EXPECT_FALSE(desk->undo()) << "the record is used once";
+    ParloBench::pause(200);
+    EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, before);
+}
+
+TEST_F(TypingDesktopTest, UndoRefusesAfterTheCaretMoved) {
+    const QString typed = QStringLiteral("stays put");
+    desk->clear(QStringLiteral("line"));
+    desk->insert(typed);
+    ASSERT_EQ(desk->waitForText(QStringLiteral("line"), typed), typed);
+    desk->target->setCaret(QStringLiteral("line"), 2);
+    ParloBench::pause(200);
+
+    EXPECT_FALSE(desk->undo());
+    EXPECT_FALSE(desk->undo());
+    ParloBench::pause(200);
+    EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, typed);
+}
+
+TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
+    const QString typed = QStringLiteral("mine");
+    desk->clear(QStringLiteral("line"));
+    desk->insert(typed);
+    ASSERT_EQ(desk->waitForText(QStringLiteral("line"), typed), typed);
+
+    ParloBench::BenchTarget other(desk->bench);
+    other.setText(QStringLiteral("line"), QStringLiteral("other"));
+    // A pager's activation request: the window manager ignores it until it manages the new
+    // window, so it is repeated until the other application is in front.
+    const auto otherPid = qint32(other.process().pid());
+    ParloBench::waitUntil(
+        [&] {
+            if (desk->permissions->frontmostProcessId() == otherPid)
+                return true;
+            desk->bench.run(
+                {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), other.windowId()});
+            ParloBench::pause(250);
+            return desk->permissions->frontmostProcessId() == otherPid;
+        },
+        30000, QStringLiteral("the other application in front"));
+    other.focus(QStringLiteral("line"));
+
+    EXPECT_FALSE(desk->undo());
+    ParloBench::pause(200);
+    EXPECT_EQ(other.field(QStringLiteral("line")).text, QStringLiteral("other"));
+    EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, typed);
+}
+
+} // namespace
