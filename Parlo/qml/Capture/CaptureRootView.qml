@@ -1,0 +1,130 @@
+import QtQuick
+import Parlo
+
+// The card inside the capture panel: one view per dictation state, a fixed width per state,
+// the height of its content. The transparent margin around the card leaves room for a shadow.
+Item {
+    id: root
+
+    required property var viewModel
+
+    readonly property string kind: viewModel.kind
+    readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically)
+    // True while the review editor is open and needs keyboard focus.
+    readonly property bool wantsKeyboard: content.item !== null && content.item.isEditing === true
+    readonly property Item contentItem: content.item
+
+    function cardWidthFor(kind, insertedAutomatically) {
+        if (kind === "capturing")
+            return 220
+        if (kind === "preview")
+            return 520
+        if (kind === "inserted")
+            return insertedAutomatically ? 220 : 520
+        return 380
+    }
+
+    width: cardWidth + 24
+    height: card.height + 24
+    implicitWidth: width
+    implicitHeight: height
+
+    Rectangle {
+        id: card
+        objectName: "card"
+        x: 12
+        y: 12
+        width: root.cardWidth
+        height: (content.item ? content.item.implicitHeight : 0) + 32
+        radius: 12
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.hairline
+
+        DragHandler {
+            target: null
+            onActiveChanged: if (active && root.Window.window) root.Window.window.startSystemMove()
+        }
+
+        Loader {
+            id: content
+            x: 16
+            y: 16
+            width: card.width - 32
+            height: item ? item.implicitHeight : 0
+            sourceComponent: {
+                switch (root.kind) {
+                case "capturing": return hudView
+                case "transcribing": return transcribingView
+                case "rewriting": return rewritingView
+                case "preview": return previewView
+                case "inserted":
+                    return root.viewModel.insertedAutomatically ? toastView : insertedView
+                case "failed": return failedView
+                case "microphoneNeeded": return microphoneView
+                }
+                return null
+            }
+        }
+    }
+
+    Component {
+        id: hudView
+        HUD {
+            since: root.viewModel.since
+            levels: root.viewModel.levels
+        }
+    }
+
+    Component {
+        id: transcribingView
+        Text {
+            text: qsTr("Transcribing…")
+            font.pixelSize: Typography.body
+            color: Theme.ink
+        }
+    }
+
+    Component {
+        id: rewritingView
+        Text {
+            text: qsTr("Rewriting…")
+            font.pixelSize: Typography.body
+            color: Theme.ink
+        }
+    }
+
+    Component {
+        id: previewView
+        Preview {
+            viewModel: root.viewModel
+            text: root.viewModel.text
+        }
+    }
+
+    Component {
+        id: toastView
+        UndoToast { viewModel: root.viewModel }
+    }
+
+    Component {
+        id: insertedView
+        Inserted { viewModel: root.viewModel }
+    }
+
+    Component {
+        id: failedView
+        Notice {
+            viewModel: root.viewModel
+            message: root.viewModel.text
+        }
+    }
+
+    Component {
+        id: microphoneView
+        Notice {
+            viewModel: root.viewModel
+            message: qsTr("Microphone access is needed. Open Parlo from the tray → Setup → Microphone.")
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Parlo
+
+// The confirmation after "Insert at Cursor", with Undo and Done.
+ColumnLayout {
+    id: inserted
+
+    required property var viewModel
+
+    spacing: 12
+
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+
+        CheckCircle {}
+
+        Text {
+            text: qsTr("Inserted at cursor")
+            font.pixelSize: Typography.body
+            font.weight: Font.Medium
+            color: Theme.ink
+        }
+
+        Item { Layout.fillWidth: true }
+
+        ThemeButton {
+            objectName: "undo"
+            text: qsTr("Undo")
+            onClicked: inserted.viewModel.undo()
+        }
+
+        ThemeButton {
+            objectName: "done"
+            kind: "primary"
+            text: qsTr("Done")
+            onClicked: inserted.viewModel.dismiss()
+        }
+    }
+
+    InsetNote {
+        Layout.fillWidth: true
+        text: qsTr("Undo removes exactly the text Parlo just typed — even in apps with no undo of their own.")
+    }
+}

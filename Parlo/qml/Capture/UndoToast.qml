@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Layouts
+import Parlo
+
+// The short confirmation after an automatic insertion.
+RowLayout {
+    id: toast
+
+    required property var viewModel
+
+    spacing: 10
+
+    CheckCircle {}
+
+    Text {
+        text: qsTr("Inserted")
+        font.pixelSize: Typography.body
+        font.weight: Font.Medium
+        color: Theme.ink
+    }
+
+    Item { Layout.fillWidth: true }
+
+    ThemeButton {
+        objectName: "undo"
+        text: qsTr("Undo")
+        onClicked: toast.viewModel.undo()
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import Parlo
+
+// A key cap. With `onAccent` it is a translucent white key without outline, for accent fills.
+Rectangle {
+    id: badge
+
+    property string text
+    property bool onAccent: false
+
+    implicitWidth: label.implicitWidth + 12
+    implicitHeight: label.implicitHeight + 4
+    radius: 5
+    color: onAccent ? Qt.rgba(1, 1, 1, 0.25) : Theme.subtleFill
+    border.width: onAccent ? 0 : 1
+    border.color: Theme.hairline
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: badge.text
+        font.pixelSize: Typography.subheadline
+        font.family: Typography.monospace
+        color: badge.onAccent ? Theme.onAccent : Theme.muted
+    }
+}

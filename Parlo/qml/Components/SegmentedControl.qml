@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// A row of mutually exclusive segments. `options` is a list of { value, title }; a segment
+// whose value `isDisabled` answers true for is dimmed and cannot be chosen. Choosing an enabled
+// segment emits `activated` with its value (even when already selected); the owner writes it
+// back into `selection`, which is bound to the owner's state.
+Rectangle {
+    id: control
+
+    property string label
+    property var options: []
+    property string selection
+    property var isDisabled: function(value) { return false }
+
+    signal activated(string value)
+
+    implicitWidth: row.implicitWidth + 4
+    implicitHeight: row.implicitHeight + 4
+    radius: 8
+    color: Theme.subtleFill
+    border.width: 1
+    border.color: Theme.hairline
+    Accessible.role: Accessible.Grouping
+    Accessible.name: label
+
+    Row {
+        id: row
+        x: 2
+        y: 2
+        spacing: 2
+
+        Repeater {
+            model: control.options
+
+            AbstractButton {
+                id: segment
+
+                readonly property bool selected: control.selection === modelData.value
+                readonly property bool disabledOption: control.isDisabled(modelData.value)
+
+                objectName: "segment_" + modelData.value
+                text: modelData.title
+                enabled: !disabledOption
+                opacity: disabledOption ? 0.4 : 1
+                focusPolicy: Qt.NoFocus
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 5
+                bottomPadding: 5
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                font.pixelSize: Typography.subheadline
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: selected
+
+                onClicked: control.activated(modelData.value)
+
+                contentItem: Text {
+                    text: segment.text
+                    font: segment.font
+                    color: segment.selected ? Theme.ink : Theme.muted
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+
+                background: Item {
+                    Rectangle {
+                        // shadow
+                        anchors.fill: parent
+                        anchors.topMargin: 1
+                        anchors.bottomMargin: -1
+                        radius: 6
+                        color: "black"
+                        opacity: segment.selected ? 0.1 : 0
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 6
+                        color: segment.selected ? Theme.surface : "transparent"
+                    }
+                }
+            }
+        }
+    }
+}

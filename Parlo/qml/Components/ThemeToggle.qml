@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Parlo
+
+// A labelled switch row; the whole row flips `checked`.
+AbstractButton {
+    id: control
+
+    checkable: true
+    focusPolicy: Qt.NoFocus
+    padding: 0
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
+    font.pixelSize: Typography.body
+    Accessible.role: Accessible.CheckBox
+    Accessible.description: checked ? qsTr("On") : qsTr("Off")
+
+    background: Item {}
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        Text {
+            text: control.text
+            font: control.font
+            color: Theme.ink
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+        }
+
+        Rectangle {
+            id: track
+            implicitWidth: 38
+            implicitHeight: 22
+            radius: height / 2
+            color: control.checked ? Theme.accent : Theme.border
+
+            Rectangle {
+                // shadow under the knob
+                x: knob.x
+                y: knob.y + 1
+                width: knob.width
+                height: knob.height
+                radius: width / 2
+                color: "black"
+                opacity: 0.25
+            }
+
+            Rectangle {
+                id: knob
+                width: 18
+                height: 18
+                radius: 9
+                y: 2
+                x: control.checked ? track.width - width - 2 : 2
+                color: "white"
+                // A nearly critically damped spring (response 0.15 s, damping 0.85) barely
+                // overshoots; an ease-out of the same settling time looks the same.
+                Behavior on x {
+                    NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+                }
+            }
+        }
+    }
+}

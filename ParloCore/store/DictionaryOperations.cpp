@@ -1,0 +1,126 @@
+#include "DictionaryOperations.h"
+
+#include "DictionaryEntry.h"
+#include "DictionaryError.h"
+#include "ModelContext.h"
+
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+namespace ParloCore {
+
+namespace {
+int graphemeClusterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString validatedTerm(const QString& term) {
+    const QString trimmed = term.trimmed();
+    if (trimmed.isEmpty())
+        throw DictionaryError(DictionaryError::Case::empty);
+    if (graphemeClusterCount(trimmed) > DictionaryEntry::maxLength)
+        throw DictionaryError(DictionaryError::Case::tooLong);
+    return trimmed;
+}
+
+DictionaryEntry* findDuplicate(const QString& normalized, ModelContext& context) {
+    const QList<DictionaryEntry*> found = context.fetch<DictionaryEntry>(
+        {Predicate::equals(QStringLiteral("normalizedTerm"), normalized), {}, 1});
+    return found.value(0);
+}
+
+bool isLineSeparator(QChar character) {
+    switch (character.unicode()) {
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Non-empty lines; a carriage return followed by a line feed is one separator.
+QStringList nonEmptyLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype position = 0; position <= text.size(); ++position) {
+        if (position < text.size() && !isLineSeparator(text[position]))
+            continue;
+        if (position > start)
+            lines.append(text.mid(start, position - start));
+        if (position + 1 < text.size() && text[position] == u'\r' && text[position + 1] == u'\n')
+            ++position;
+        start = position + 1;
+    }
+    return lines;
+}
+} // namespace
+
+DictionaryEntry* insertDictionaryEntry(const QString& term, ModelContext& context) {
+    const QString validated = validatedTerm(term);
+    if (DictionaryEntry* duplicate = findDuplicate(DictionaryEntry::normalize(validated), context))
+        return duplicate;
+    return context.insert(std::make_unique<DictionaryEntry>(validated));
+}
+
+void updateDictionaryEntry(DictionaryEntry& entry, const QString& term, ModelContext& context) {
+    const QString validated = validatedTerm(term);
+    const QString normalized = DictionaryEntry::normalize(validated);
+    DictionaryEntry* duplicate = findDuplicate(normalized, context);
+    if (duplicate && duplicate->id() != entry.id())
+        throw DictionaryError(DictionaryError::Case::duplicate);
+    entry.setTerm(validated);
+    entry.setNormalizedTerm(normalized);
+    entry.setUpdatedAt(QDateTime::currentDateTimeUtc());
+}
+
+QString exportDictionary(ModelContext& context) {
+    const QList<DictionaryEntry*> entries = context.fetch<DictionaryEntry>(
+        {{}, {SortDescriptor::localizedStandard(QStringLiteral("normalizedTerm"))}, {}});
+    QString text;
+    for (const DictionaryEntry* entry : entries) {
+        text += entry->term();
+        text += u'\n';
+    }
+    if (entries.isEmpty())
+        text = QStringLiteral("\n");
+    return text;
+}
+
+DictionaryImportCounts importDictionary(const QString& text, ModelContext& context) {
+    DictionaryImportCounts counts;
+    for (const QString& line : nonEmptyLines(text)) {
+        const qint64 before = context.count<DictionaryEntry>();
+        try {
+            insertDictionaryEntry(line, context);
+        } catch (const ServiceError&) {
+            ++counts.skipped;
+            continue;
+        }
+        const qint64 after = context.count<DictionaryEntry>();
+        if (after > before)
+            ++counts.added;
+        else
+            ++counts.skipped;
+    }
+    return counts;
+}
+
+QString decodeDictionaryFile(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw ServiceError(QStringLiteral("The file is not valid UTF-8 text."));
+    return text;
+}
+
+} // namespace ParloCore

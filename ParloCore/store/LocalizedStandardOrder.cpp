@@ -1,0 +1,15 @@
+#include "LocalizedStandardOrder.h"
+
+namespace ParloCore {
+
+QCollator localizedStandardCollator() {
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+} // namespace ParloCore

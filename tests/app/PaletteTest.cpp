@@ -1,0 +1,42 @@
+#include "Parlo/app/Palette.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using Parlo::Palette;
+
+namespace {
+
+TEST(PaletteTest, EveryColourSwitchesWithTheAppearance) {
+    Palette palette;
+    palette.setAppearance(QStringLiteral("light"));
+    const QStringList names{"ink",      "muted",  "faint",    "surface",  "subtleFill",
+                            "hairline", "border", "accent",   "onAccent", "good",
+                            "goodFill", "warn",   "warnFill", "danger",   "dangerFill"};
+    QStringList light;
+    for (const QString& name : names)
+        light.append(palette.property(qPrintable(name)).value<QColor>().name());
+    EXPECT_EQ(light.join(' ').toStdString(),
+              "#17181a #5e6065 #8b8d91 #ffffff #f5f4f1 #dedfdc #c7c8c4 #a9691f #ffffff "
+              "#3c6e4a #e3eee5 #8c6a1e #f1e7d2 #9b4430 #f5e4df");
+
+    QSignalSpy changed(&palette, &Palette::darkChanged);
+    palette.setAppearance(QStringLiteral("dark"));
+    EXPECT_EQ(changed.count(), 1);
+    QStringList dark;
+    for (const QString& name : names)
+        dark.append(palette.property(qPrintable(name)).value<QColor>().name());
+    EXPECT_EQ(dark.join(' ').toStdString(),
+              "#f2f0eb #aca9a2 #7c7a75 #201f1d #282724 #38362f #4a4740 #dda059 #211406 "
+              "#7fb78f #1e2c21 #d3b26c #2e2717 #d08d79 #2e211c");
+}
+
+TEST(PaletteTest, AnythingButDarkWithoutADarkDesktopIsLight) {
+    Palette palette;
+    for (const char* appearance : {"light", "auto", "sepia"}) {
+        palette.setAppearance(QString::fromLatin1(appearance));
+        EXPECT_FALSE(palette.dark()) << appearance;
+    }
+}
+
+} // namespace
