@@ -31,7 +31,7 @@ Item {
     }
 
     Shortcut {
-        sequence: StandardKey.Delete
+        sequences: [StandardKey.Delete]
         enabled: dictionary.sheet === "" && !dictionary.isConfirmingDelete
         onActivated: dictionary.requestDeleteSelection()
     }
@@ -74,6 +74,7 @@ Item {
                     width: termTable.columnWidth(1)
                     text: row.added
                     font.family: Typography.monospace
+                    font.pixelSize: Typography.subheadline
                     color: Theme.muted
                 }
 

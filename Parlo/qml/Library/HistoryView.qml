@@ -26,7 +26,7 @@ Item {
             Layout.fillHeight: true
             columns: [
                 { title: qsTr("When"), width: 120 },
-                { title: qsTr("Outcome"), width: 90 },
+                { title: qsTr("Outcome"), width: 125 },
                 { title: qsTr("Device"), width: 60 },
                 { title: qsTr("Preset"), width: 70 },
                 { title: qsTr("Text"), width: 0 },
@@ -53,6 +53,7 @@ Item {
                     width: sessionTable.columnWidth(0)
                     text: row.when
                     font.family: Typography.monospace
+                    font.pixelSize: Typography.subheadline
                     color: Theme.muted
                 }
 
