@@ -2,6 +2,9 @@
 
 #include "CaptureViewModel.h"
 #include "Palette.h"
+#include "Parlo/library/DictionaryViewModel.h"
+#include "Parlo/library/HistoryViewModel.h"
+#include "ParloCore/store/Settings.h"
 
 #include <QQmlEngine>
 
@@ -12,6 +15,10 @@ void QmlTypes::registerTypes(Palette* palette) {
     qmlRegisterSingletonInstance(uri, 1, 0, "Theme", palette);
     qmlRegisterUncreatableType<CaptureViewModel>(uri, 1, 0, "CaptureViewModel",
                                                  QStringLiteral("Given by the capture panel"));
+    qmlRegisterAnonymousType<ParloCore::ModelContext>(uri, 1);
+    qmlRegisterAnonymousType<ParloCore::Settings>(uri, 1);
+    qmlRegisterType<DictionaryViewModel>(uri, 1, 0, "DictionaryViewModel");
+    qmlRegisterType<HistoryViewModel>(uri, 1, 0, "HistoryViewModel");
 }
 
 void QmlTypes::prepare(QQmlEngine& engine) {

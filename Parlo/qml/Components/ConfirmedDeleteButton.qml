@@ -33,53 +33,13 @@ ThemeButton {
     onClicked: isConfirming = true
     onIsConfirmingChanged: if (isConfirming) confirmation.open()
 
-    Dialog {
+    DeleteConfirmation {
         id: confirmation
 
         objectName: "confirmation"
         parent: button.Window.window ? button.Window.window.contentItem : button
-        anchors.centerIn: parent
-        modal: true
         title: button.question
+        onConfirmed: button.deleteAction()
         onClosed: button.isConfirming = false
-
-        background: Rectangle {
-            radius: 12
-            color: Theme.surface
-            border.width: 1
-            border.color: Theme.hairline
-        }
-
-        header: Text {
-            padding: 16
-            bottomPadding: 0
-            text: confirmation.title
-            wrapMode: Text.Wrap
-            font.pixelSize: Typography.body
-            font.weight: Font.DemiBold
-            color: Theme.ink
-        }
-
-        footer: Row {
-            padding: 16
-            spacing: 8
-            layoutDirection: Qt.RightToLeft
-
-            ThemeButton {
-                objectName: "confirmDelete"
-                kind: "primary"
-                text: qsTr("Delete")
-                onClicked: {
-                    confirmation.close()
-                    button.deleteAction()
-                }
-            }
-
-            ThemeButton {
-                objectName: "cancelDelete"
-                text: qsTr("Cancel")
-                onClicked: confirmation.close()
-            }
-        }
     }
 }

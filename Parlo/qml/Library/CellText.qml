@@ -1,0 +1,12 @@
+import QtQuick
+import Parlo
+
+// The text of one table cell: the body style at the size tables use.
+Text {
+    leftPadding: 8
+    rightPadding: 4
+    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+    elide: Text.ElideRight
+    font.pixelSize: Typography.body - 1
+    color: Theme.ink
+}

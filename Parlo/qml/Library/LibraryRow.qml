@@ -1,0 +1,49 @@
+import QtQuick
+import Parlo
+
+// One row of a LibraryTable: its cells side by side, a highlight while selected, and the
+// row gestures. Cells take their widths from `table.columnWidth`.
+Item {
+    id: row
+
+    required property Item table
+    property bool selected: false
+    default property alias cells: cellRow.data
+
+    signal chosen()
+    signal activated()
+    signal menuRequested(real x, real y)
+
+    width: ListView.view ? ListView.view.width : 0
+    implicitHeight: Math.max(34, cellRow.implicitHeight + 12)
+
+    Rectangle {
+        x: table.inset
+        width: table.rowWidth
+        height: parent.height
+        radius: 6
+        color: Theme.accent
+        opacity: row.selected ? 0.16 : 0
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: row.chosen()
+        onDoubleClicked: (mouse) => { if (mouse.button === Qt.LeftButton) row.activated() }
+        onClicked: (mouse) => { if (mouse.button === Qt.RightButton) row.menuRequested(mouse.x, mouse.y) }
+    }
+
+    Row {
+        id: cellRow
+        x: table.inset
+        anchors.verticalCenter: parent.verticalCenter
+    }
+
+    Divider {
+        x: table.inset + table.cellPadding
+        width: table.rowWidth - 2 * table.cellPadding
+        anchors.bottom: parent.bottom
+        opacity: 0.6
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// A table of fixed and flexible columns over a list model: a header of column titles, the
+// rows (delegates built from LibraryRow), and an empty state in the middle while there are
+// no rows. `columns` is a list of { title, width }; a width of 0 takes the remaining space.
+Item {
+    id: table
+
+    property var columns: []
+    property alias model: list.model
+    property alias delegate: list.delegate
+    property alias listView: list
+    property string emptyTitle
+    property string emptySymbol
+    property string emptyDescription
+
+    // The rows are inset from the window's edges and each cell keeps some room on its left.
+    readonly property real inset: 12
+    readonly property real cellPadding: 8
+    readonly property real rowWidth: width - 2 * inset
+
+    function columnWidth(index) {
+        const column = columns[index]
+        if (column.width > 0)
+            return column.width
+        let fixed = 0
+        for (let other = 0; other < columns.length; ++other)
+            fixed += columns[other].width
+        return Math.max(40, rowWidth - fixed)
+    }
+
+    Row {
+        id: header
+        x: table.inset
+        y: 8
+        height: 24
+
+        Repeater {
+            model: table.columns
+
+            Text {
+                width: table.columnWidth(index)
+                height: header.height
+                leftPadding: table.cellPadding
+                verticalAlignment: Text.AlignVCenter
+                text: modelData.title
+                elide: Text.ElideRight
+                font.pixelSize: Typography.subheadline
+                font.weight: Font.DemiBold
+                color: Theme.muted
+            }
+        }
+    }
+
+    Divider {
+        id: headerLine
+        x: table.inset
+        width: table.rowWidth
+        anchors.top: header.bottom
+        anchors.topMargin: 2
+    }
+
+    ListView {
+        id: list
+        anchors.top: headerLine.bottom
+        anchors.topMargin: 4
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+    }
+
+    EmptyState {
+        objectName: "emptyState"
+        anchors.centerIn: list
+        visible: list.count === 0
+        title: table.emptyTitle
+        symbol: table.emptySymbol
+        description: table.emptyDescription
+    }
+}

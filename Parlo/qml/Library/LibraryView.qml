@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import Parlo
+
+// The content of the "Dictionary & History" window: the section control, the chosen section,
+// and the provider health strip of the window's setup model.
+Item {
+    id: view
+
+    objectName: "libraryView"
+    property QtObject storeContext
+    property QtObject setupModel
+    property string tab: "dictionary"
+    readonly property alias section: sectionLoader.item
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SegmentedControl {
+            objectName: "sectionControl"
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            label: qsTr("Section")
+            options: [
+                { value: "dictionary", title: qsTr("Dictionary") },
+                { value: "history", title: qsTr("History") },
+            ]
+            selection: view.tab
+            onActivated: (value) => view.tab = value
+        }
+
+        Loader {
+            id: sectionLoader
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: view.tab === "history" ? historyComponent : dictionaryComponent
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        ProviderHealthStrip {
+            objectName: "healthStrip"
+            Layout.fillWidth: true
+            hasLoaded: view.setupModel ? view.setupModel.hasLoaded : false
+            installedIDs: view.setupModel ? view.setupModel.installedIDs : []
+            modelAvailable: view.setupModel ? view.setupModel.modelAvailable : false
+            language: view.setupModel && view.setupModel.settings
+                      ? view.setupModel.settings.language : "en-US"
+        }
+    }
+
+    Component {
+        id: dictionaryComponent
+        DictionaryView { storeContext: view.storeContext }
+    }
+
+    Component {
+        id: historyComponent
+        HistoryView { storeContext: view.storeContext }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Window
+import Parlo
+
+// The "Dictionary & History" window.
+Window {
+    id: window
+
+    required property QtObject storeContext
+    required property QtObject setupModel
+
+    objectName: "library"
+    title: qsTr("Dictionary & History")
+    width: 720
+    height: 520
+    minimumWidth: 640
+    minimumHeight: 440
+    color: Theme.surface
+
+    LibraryView {
+        anchors.fill: parent
+        storeContext: window.storeContext
+        setupModel: window.setupModel
+    }
+}

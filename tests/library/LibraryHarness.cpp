@@ -1,0 +1,42 @@
+#include "LibraryHarness.h"
+
+#include "ParloCore/store/DictationSessionRecord.h"
+#include "ParloCore/store/DictionaryEntry.h"
+#include "ParloCore/store/DictionaryOperations.h"
+#include "ParloCore/store/Settings.h"
+#include "ParloCore/store/SettingsOperations.h"
+#include "ParloCore/store/TranscriptDraftRecord.h"
+
+using namespace ParloCore;
+
+LibraryHarness::LibraryHarness(QObject* parent)
+    : QObject(parent) {}
+
+int LibraryHarness::termCount() {
+    return int(store_->mainContext().count<DictionaryEntry>());
+}
+
+int LibraryHarness::sessionCount() {
+    return int(store_->mainContext().count<DictationSessionRecord>());
+}
+
+void LibraryHarness::addTerm(const QString& term) {
+    insertDictionaryEntry(term, store_->mainContext());
+}
+
+void LibraryHarness::addSession(const QString& literal, bool polished) {
+    ModelContext& context = store_->mainContext();
+    auto* session = context.insert(std::make_unique<DictationSessionRecord>(
+        DictationSessionRecord::Outcome::inserted, DictationSessionRecord::Platform::linux,
+        polished ? std::optional<QString>(QStringLiteral("polished")) : std::nullopt, 30));
+    session->setDraft(
+        context.insert(std::make_unique<TranscriptDraftRecord>(literal, std::nullopt)));
+}
+
+void LibraryHarness::setHistoryEnabled(bool enabled) {
+    fetchOrCreateSettings(store_->mainContext())->setHistoryEnabled(enabled);
+}
+
+void LibraryHarness::loadSetupModel(const QStringList& installedIDs, bool modelAvailable) {
+    setupModel_.load(fetchOrCreateSettings(store_->mainContext()), installedIDs, modelAvailable);
+}

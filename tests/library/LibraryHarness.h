@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ParloCore/store/Store.h"
+#include "testing/FakeSetupModel.h"
+
+#include <QObject>
+
+// An in-memory store and a fake setup model for the library views, made from QML test files.
+class LibraryHarness : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* context READ context CONSTANT)
+    Q_PROPERTY(FakeSetupModel* setupModel READ setupModel CONSTANT)
+    Q_PROPERTY(int termCount READ termCount)
+    Q_PROPERTY(int sessionCount READ sessionCount)
+
+public:
+    explicit LibraryHarness(QObject* parent = nullptr);
+
+    QObject* context() { return &store_->mainContext(); }
+    FakeSetupModel* setupModel() { return &setupModel_; }
+    int termCount();
+    int sessionCount();
+
+    Q_INVOKABLE void addTerm(const QString& term);
+    Q_INVOKABLE void addSession(const QString& literal, bool polished);
+    Q_INVOKABLE void setHistoryEnabled(bool enabled);
+    // What the window does when it is made: load the setup model with the settings row.
+    Q_INVOKABLE void loadSetupModel(const QStringList& installedIDs, bool modelAvailable);
+
+private:
+    std::unique_ptr<ParloCore::Store> store_ = ParloCore::Store::openInMemory();
+    FakeSetupModel setupModel_;
+};

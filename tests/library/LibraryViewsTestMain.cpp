@@ -1,0 +1,30 @@
+#include "LibraryHarness.h"
+#include "Parlo/app/Palette.h"
+#include "Parlo/app/QmlTypes.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// Gives every test file's engine the Parlo module and the `ParloTest.LibraryHarness` type.
+class LibraryViewsTestSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() {
+        palette_ = new Parlo::Palette(this);
+        palette_->setAppearance(QStringLiteral("light"));
+        Parlo::QmlTypes::registerTypes(palette_);
+        qmlRegisterType<LibraryHarness>("ParloTest", 1, 0, "LibraryHarness");
+        qmlRegisterUncreatableType<FakeSetupModel>("ParloTest", 1, 0, "FakeSetupModel",
+                                                   QStringLiteral("Given by the harness"));
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine) { Parlo::QmlTypes::prepare(*engine); }
+
+private:
+    Parlo::Palette* palette_ = nullptr;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(library_views, LibraryViewsTestSetup)
+
+#include "LibraryViewsTestMain.moc"

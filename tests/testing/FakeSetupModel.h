@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ParloCore/store/Settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+// What the library window reads of the setup model, set by hand. `load` counts its calls and
+// takes the settings row it is given, like the real model's load.
+class FakeSetupModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasLoaded MEMBER hasLoaded_ NOTIFY changed)
+    Q_PROPERTY(QStringList installedIDs MEMBER installedIDs_ NOTIFY changed)
+    Q_PROPERTY(bool modelAvailable MEMBER modelAvailable_ NOTIFY changed)
+    Q_PROPERTY(ParloCore::Settings* settings READ settings NOTIFY changed)
+    Q_PROPERTY(int loadCount READ loadCount NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    ParloCore::Settings* settings() const { return settings_; }
+    int loadCount() const { return loadCount_; }
+
+    Q_INVOKABLE void load(ParloCore::Settings* settings, const QStringList& installedIDs,
+                          bool modelAvailable);
+
+signals:
+    void changed();
+
+private:
+    bool hasLoaded_ = false;
+    QStringList installedIDs_;
+    bool modelAvailable_ = false;
+    QPointer<ParloCore::Settings> settings_;
+    int loadCount_ = 0;
+};
