@@ -1,0 +1,39 @@
+#pragma once
+
+#include "KeyEvent.h"
+#include "KeyModel.h"
+#include "TapEvent.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ParloCore {
+
+// A session-wide keyboard event source that can drop events. All calls, and every call of the
+// handler, happen on the main thread.
+class KeyboardTap {
+public:
+    // Called for every key-down, key-up and flags-changed event and for the two tap-disabled
+    // notifications; returning true drops the event, false lets it through unchanged.
+    using Handler = std::function<bool(KeyModel::EventType type, const TapEvent& event)>;
+
+    virtual ~KeyboardTap() = default;
+
+    // Starts delivering events to `handler`. Returns false, and delivers nothing, when the
+    // session does not let this process watch the keyboard (now); it may be called again later.
+    virtual bool start(Handler handler) = 0;
+    // Delivers events again after a tap-disabled notification.
+    virtual void enable() = 0;
+    // The application-level key event of a delivered event, or none when it cannot be made.
+    virtual std::optional<KeyEvent> keyEvent(KeyModel::EventType type,
+                                             const TapEvent& event) const = 0;
+
+    // Back ends that must decide in advance which keys they may drop learn them here: the key
+    // of the stored combination (also before `start`), and Escape while something can be
+    // cancelled.
+    virtual void setCombination(const QString& combo) = 0;
+    virtual void setEscapeCancellable(bool cancellable) = 0;
+};
+
+} // namespace ParloCore

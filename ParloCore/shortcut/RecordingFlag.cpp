@@ -1,0 +1,7 @@
+#include "RecordingFlag.h"
+
+namespace ParloCore {
+
+bool isRecordingShortcut = false;
+
+} // namespace ParloCore

@@ -1,0 +1,167 @@
+#include "ShortcutMonitor.h"
+
+#include "ComboString.h"
+#include "RecordingFlag.h"
+
+#include <QThread>
+#include <QTimer>
+
+namespace ParloCore {
+
+namespace {
+constexpr bool pass = false;
+constexpr bool swallow = true;
+} // namespace
+
+ShortcutMonitor::ShortcutMonitor(std::function<QString()> readCombo, std::function<void()> onPress,
+                                 std::function<void()> onRelease, std::function<bool()> onEscape,
+                                 std::unique_ptr<KeyboardTap> tap, std::shared_ptr<Clock> clock,
+                                 QObject* parent)
+    : QObject(parent)
+    , readCombo_(std::move(readCombo))
+    , onPress_(std::move(onPress))
+    , onRelease_(std::move(onRelease))
+    , onEscape_(std::move(onEscape))
+    , backend_(std::move(tap))
+    , clock_(std::move(clock)) {}
+
+ShortcutMonitor::~ShortcutMonitor() = default;
+
+void ShortcutMonitor::start() {
+    if (tap_)
+        return;
+    currentCombo(); // the tap learns the combination before it starts
+    const bool started = backend_->start([this](KeyModel::EventType type, const TapEvent& event) {
+        return handleEvent(type, event);
+    });
+    if (started) {
+        delete retry_;
+        retry_ = nullptr;
+        tap_ = backend_.get();
+        return;
+    }
+    if (!retry_) {
+        // A child of the monitor: it dies with it, so the tick never reaches a dead monitor.
+        retry_ = new QTimer(this);
+        retry_->setInterval(tapRetryInterval);
+        connect(retry_, &QTimer::timeout, this, &ShortcutMonitor::start);
+        retry_->start();
+    }
+}
+
+const QString& ShortcutMonitor::currentCombo() {
+    const std::chrono::nanoseconds now = clock_->monotonic();
+    if (cached_ && now - cached_->at < comboCacheLifetime)
+        return cached_->value;
+    QString value = readCombo_();
+    const bool changed = !cached_ || cached_->value != value;
+    cached_ = CachedCombo{std::move(value), now};
+    if (changed)
+        backend_->setCombination(cached_->value);
+    return cached_->value;
+}
+
+bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& event) {
+    if (Q_UNLIKELY(QThread::currentThread() != thread()))
+        qFatal("ShortcutMonitor::handleEvent called off the main thread");
+
+    if (type >= KeyModel::tapDisabledByTimeout) {
+        heldKeyCode_.reset();
+        shortcutUp();
+        if (tap_)
+            tap_->enable();
+        return pass;
+    }
+    if (isRecordingShortcut)
+        return pass;
+
+    if (event.keyCode == KeyModel::Key::escape) {
+        if (type == KeyModel::keyUp && swallowedEscape_) {
+            swallowedEscape_ = false;
+            return swallow;
+        }
+        if (type == KeyModel::keyDown && (event.flags & KeyModel::shiftControlOptionCommand) == 0 &&
+            onEscape_()) {
+            latched_ = false;
+            swallowedEscape_ = true;
+            return swallow;
+        }
+    }
+
+    const QString& combo = currentCombo();
+    if (combo != fnCombo)
+        return handleCombination(type, event);
+    if (type == KeyModel::flagsChanged && event.keyCode == KeyModel::Key::function) {
+        if (event.flags & KeyModel::secondaryFnFlag)
+            shortcutDown();
+        else
+            shortcutUp();
+    }
+    return pass;
+}
+
+bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent& event) {
+    const bool isHeldKey = heldKeyCode_ && *heldKeyCode_ == event.keyCode;
+    if (type == KeyModel::keyUp) {
+        if (!isHeldKey)
+            return pass;
+        heldKeyCode_.reset();
+        shortcutUp();
+        return swallow;
+    }
+    if (type != KeyModel::keyDown)
+        return pass;
+    if (isHeldKey)
+        return swallow;
+    if ((event.flags & KeyModel::controlOptionCommand) == 0)
+        return pass;
+    const std::optional<KeyEvent> keyEvent = backend_->keyEvent(type, event);
+    if (!keyEvent)
+        return pass;
+    const std::optional<QString> combo = comboString(*keyEvent);
+    if (!combo || *combo != currentCombo())
+        return pass;
+    heldKeyCode_ = event.keyCode;
+    shortcutDown();
+    return swallow;
+}
+
+void ShortcutMonitor::shortcutDown() {
+    if (held_)
+        return;
+    held_ = true;
+    const std::chrono::nanoseconds now = clock_->monotonic();
+    if (latched_) {
+        latched_ = false;
+        ignoreRelease_ = true;
+        onRelease_();
+        return;
+    }
+    if (within(lastQuickTap_, now, latchWindow)) {
+        latched_ = true;
+        ignoreRelease_ = true;
+    }
+    pressedAt_ = now;
+    onPress_();
+}
+
+void ShortcutMonitor::shortcutUp() {
+    if (!held_)
+        return;
+    held_ = false;
+    if (ignoreRelease_) {
+        ignoreRelease_ = false;
+        return;
+    }
+    const std::chrono::nanoseconds now = clock_->monotonic();
+    if (within(pressedAt_, now, quickTapLimit))
+        lastQuickTap_ = now;
+    onRelease_();
+}
+
+bool ShortcutMonitor::within(std::optional<std::chrono::nanoseconds> since,
+                             std::chrono::nanoseconds now, std::chrono::nanoseconds limit) {
+    return since && now - *since < limit;
+}
+
+} // namespace ParloCore

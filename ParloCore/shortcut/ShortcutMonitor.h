@@ -1,0 +1,83 @@
+#pragma once
+
+#include "KeyModel.h"
+#include "KeyboardTap.h"
+#include "TapEvent.h"
+
+#include "ParloCore/dictation/Clock.h"
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace ParloCore {
+
+// Watches the session's keyboard for the dictation shortcut ("Fn", or a key with modifiers)
+// and turns it into press, release and Escape calls, with hold-to-talk and a double tap that
+// latches recording on. Lives on the main thread; the tap calls `handleEvent` there.
+class ShortcutMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds quickTapLimit{300};
+    static constexpr std::chrono::milliseconds latchWindow{500};
+    static constexpr std::chrono::milliseconds comboCacheLifetime{1000};
+    static constexpr std::chrono::milliseconds tapRetryInterval{2000};
+
+    // `onRelease` must return at once (it only schedules work); `onEscape` returns true when
+    // the receiver acted on the Escape.
+    ShortcutMonitor(std::function<QString()> readCombo, std::function<void()> onPress,
+                    std::function<void()> onRelease, std::function<bool()> onEscape,
+                    std::unique_ptr<KeyboardTap> tap, std::shared_ptr<Clock> clock,
+                    QObject* parent = nullptr);
+    ~ShortcutMonitor() override;
+
+    // Starts the tap, or retries every two seconds until the session lets it start.
+    void start();
+    // The tap's per-event entry: true swallows the event.
+    bool handleEvent(KeyModel::EventType type, const TapEvent& event);
+    const QString& currentCombo();
+    void shortcutDown();
+    void shortcutUp();
+
+    bool held() const { return held_; }
+    bool latched() const { return latched_; }
+    bool tapStarted() const { return tap_ != nullptr; }
+    const QTimer* retryTimer() const { return retry_; }
+
+private:
+    struct CachedCombo {
+        QString value;
+        std::chrono::nanoseconds at;
+    };
+
+    bool handleCombination(KeyModel::EventType type, const TapEvent& event);
+    static bool within(std::optional<std::chrono::nanoseconds> since, std::chrono::nanoseconds now,
+                       std::chrono::nanoseconds limit);
+
+    std::function<QString()> readCombo_;
+    std::optional<CachedCombo> cached_;
+    std::function<void()> onPress_;
+    std::function<void()> onRelease_;
+    std::function<bool()> onEscape_;
+    bool held_ = false;
+    bool latched_ = false;
+    bool ignoreRelease_ = false;
+    // Empty means the distant past.
+    std::optional<std::chrono::nanoseconds> pressedAt_;
+    std::optional<std::chrono::nanoseconds> lastQuickTap_;
+    bool swallowedEscape_ = false;
+    std::optional<KeyModel::KeyCode> heldKeyCode_;
+    // Set once `backend_` has started.
+    KeyboardTap* tap_ = nullptr;
+    QTimer* retry_ = nullptr;
+    std::unique_ptr<KeyboardTap> backend_;
+    std::shared_ptr<Clock> clock_;
+};
+
+} // namespace ParloCore

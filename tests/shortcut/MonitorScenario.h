@@ -1,0 +1,48 @@
+#pragma once
+
+#include "testing/FakeKeyboardTap.h"
+#include "testing/ManualClock.h"
+
+#include "ParloCore/shortcut/ShortcutMonitor.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace ParloTesting {
+
+// Plays a scenario script against a started ShortcutMonitor on a manual clock.
+//
+// One step a line; `#` starts a comment line.
+//   +300ms                 advance the clock
+//   combo ⌥ ⌘ K            the stored combination from now on
+//   escape accepts|refuses what onEscape answers from now on
+//   recording on|off       the recorder's process-wide flag
+//   disabled -> pass release enable
+//   k down opt cmd -> swallow press
+// An event line names the key (fn, ctrl, opt, shift, cmd, esc, k, a, space, bad: a key the
+// platform cannot convert), its direction (down, repeat, up) and the modifiers held, then
+// after `->` the verdict and the calls it must cause in order: press, release, escape,
+// enable, watch (the tap was told a new combination).
+class MonitorScenario {
+public:
+    MonitorScenario();
+
+    // Returns one line per step whose outcome differs from the script.
+    QStringList run(const QString& script);
+
+    ManualClock& clock() { return *clock_; }
+    ParloCore::ShortcutMonitor& monitor() { return *monitor_; }
+
+private:
+    QString perform(const QString& step);
+    QString playEvent(const QString& event);
+
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    FakeKeyboardTap* tap_ = nullptr;
+    QString storedCombo_ = QStringLiteral("Fn");
+    bool escapeAccepts_ = false;
+    QStringList calls_;
+    std::unique_ptr<ParloCore::ShortcutMonitor> monitor_;
+};
+
+} // namespace ParloTesting

@@ -1,0 +1,317 @@
+#include "MonitorScenario.h"
+
+#include "ParloCore/shortcut/RecordingFlag.h"
+
+#include <QTimer>
+#include <QTimerEvent>
+#include <gtest/gtest.h>
+
+namespace ParloTesting {
+namespace {
+
+struct Scenario {
+    const char* name;
+    const char* script;
+};
+
+const Scenario scenarios[] = {
+    {"FnHold", R"(
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"FnRepeatedDownWhileHeldChangesNothing", R"(
+        fn down -> pass press
+        fn down -> pass
+        fn up -> pass release
+        fn up -> pass
+    )"},
+    {"FnQuickTapThenPressWithinWindowLatches", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +300ms
+        fn down -> pass press
+        +2000ms
+        # latched: the release is ignored and recording goes on
+        fn up -> pass
+        +3000ms
+        fn down -> pass release
+        +100ms
+        fn up -> pass
+        # the latch is over: a later press is an ordinary hold
+        +1000ms
+        fn down -> pass press
+        fn up -> pass release
+    )"},
+    {"FnSecondPressAfterWindowIsOrdinaryHold", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +600ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"HoldOfExactlyQuickTapLimitIsNoQuickTap", R"(
+        fn down -> pass press
+        +300ms
+        fn up -> pass release
+        +100ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"HoldJustUnderQuickTapLimitIsQuickTap", R"(
+        fn down -> pass press
+        +299ms
+        fn up -> pass release
+        +499ms
+        fn down -> pass press
+        fn up -> pass
+    )"},
+    {"PressExactlyAtLatchWindowDoesNotLatch", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +500ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"OtherKeysPassWhileFnHeld", R"(
+        fn down -> pass press
+        a down fn -> pass
+        a up fn -> pass
+        ctrl down fn -> pass
+        fn up ctrl -> pass release
+    )"},
+    {"FnWithOtherModifiersStillCounts", R"(
+        fn down cmd shift -> pass press
+        fn up cmd shift -> pass release
+    )"},
+    {"EscapeAcceptedIsSwallowedDownAndUp", R"(
+        escape accepts
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +100ms
+        fn down -> pass press
+        fn up -> pass
+        esc down -> swallow escape
+        esc up -> swallow
+        # the latch was dropped: the next press starts an ordinary hold
+        +1000ms
+        fn down -> pass press
+        fn up -> pass release
+    )"},
+    {"EscapeRefusedPasses", R"(
+        escape refuses
+        esc down -> pass escape
+        esc up -> pass
+    )"},
+    {"EscapeWithModifiersNeverAsks", R"(
+        escape accepts
+        esc down shift -> pass
+        esc up shift -> pass
+        esc down cmd -> pass
+        esc down ctrl -> pass
+        esc down opt -> pass
+    )"},
+    {"EscapeWithFnIsPlainEscape", R"(
+        escape accepts
+        esc down fn -> swallow escape
+        esc up fn -> swallow
+    )"},
+    {"EscapeDuringHoldKeepsHold", R"(
+        escape accepts
+        fn down -> pass press
+        esc down fn -> swallow escape
+        esc up fn -> swallow
+        fn up -> pass release
+    )"},
+    {"ComboHoldWithAutoRepeat", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        opt down -> pass watch
+        cmd down opt -> pass
+        k down opt cmd -> swallow press
+        k repeat opt cmd -> swallow
+        k repeat opt cmd -> swallow
+        +1000ms
+        k up opt cmd -> swallow release
+        cmd up opt -> pass
+        opt up -> pass
+    )"},
+    {"ComboModifiersReleasedFirst", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        k down opt cmd -> swallow watch press
+        opt up cmd -> pass
+        cmd up -> pass
+        k repeat -> swallow
+        +1000ms
+        k up -> swallow release
+        k down -> pass
+        k up -> pass
+    )"},
+    {"ComboNearMissesPass", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        k down opt -> pass watch
+        k up opt -> pass
+        k down shift cmd -> pass
+        k up shift cmd -> pass
+        k down ctrl opt cmd -> pass
+        a down opt cmd -> pass
+        k down -> pass
+    )"},
+    {"ComboUnconvertibleEventPasses", R"(
+        combo ⌥ ⌘ X
+        +1000ms
+        bad down opt cmd -> pass watch
+    )"},
+    {"ComboOtherKeysPassDuringHold", R"(
+        combo ⌃ ⌥ Space
+        +1000ms
+        space down ctrl opt -> swallow watch press
+        a down ctrl opt -> pass
+        a up ctrl opt -> pass
+        space up ctrl opt -> swallow release
+    )"},
+    {"ComboDoubleTapLatches", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        k down opt cmd -> swallow watch press
+        +100ms
+        k up opt cmd -> swallow release
+        +200ms
+        k down opt cmd -> swallow press
+        k up opt cmd -> swallow
+        +2000ms
+        k down opt cmd -> swallow release
+        k up opt cmd -> swallow
+    )"},
+    {"FnIgnoredWhileComboConfigured", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        fn down -> pass watch
+        fn up -> pass
+    )"},
+    {"RecordingFlagPassesEverything", R"(
+        escape accepts
+        recording on
+        fn down -> pass
+        fn up -> pass
+        esc down -> pass
+        esc up -> pass
+        combo ⌥ ⌘ K
+        +1000ms
+        k down opt cmd -> pass
+        k up opt cmd -> pass
+        recording off
+        k down opt cmd -> swallow watch press
+    )"},
+    {"TapDisabledDuringComboHold", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        k down opt cmd -> swallow watch press
+        disabled -> pass release enable
+        k up opt cmd -> pass
+    )"},
+    {"TapDisabledWhileIdle", R"(
+        disabled -> pass enable
+        disabled -> pass enable
+    )"},
+    {"TapDisabledIgnoresRecordingFlag", R"(
+        fn down -> pass press
+        recording on
+        disabled -> pass release enable
+    )"},
+    {"CombinationCachedForOneSecond", R"(
+        combo ⌥ ⌘ K
+        +999ms
+        k down opt cmd -> pass
+        +1ms
+        k down opt cmd -> swallow watch press
+        k up opt cmd -> swallow release
+        combo Fn
+        +999ms
+        fn down -> pass
+        +1ms
+        fn up -> pass watch
+        fn down -> pass press
+    )"},
+};
+
+class ShortcutMonitorScenario : public testing::TestWithParam<Scenario> {};
+
+TEST_P(ShortcutMonitorScenario, PlaysAsScripted) {
+    MonitorScenario scenario;
+    const QStringList mismatches = scenario.run(QString::fromUtf8(GetParam().script));
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, ShortcutMonitorScenario, testing::ValuesIn(scenarios),
+                         [](const testing::TestParamInfo<Scenario>& info) {
+                             return std::string(info.param.name);
+                         });
+
+void fireTimer(const QTimer* timer) {
+    QTimerEvent tick(timer->timerId());
+    QCoreApplication::sendEvent(const_cast<QTimer*>(timer), &tick);
+}
+
+TEST(ShortcutMonitorStart, RetriesEveryTwoSecondsUntilPermitted) {
+    auto clock = std::make_shared<ManualClock>();
+    auto owned = std::make_unique<FakeKeyboardTap>();
+    FakeKeyboardTap& tap = *owned;
+    tap.permitted = false;
+    int presses = 0;
+    ParloCore::ShortcutMonitor monitor([] { return QStringLiteral("Fn"); }, [&] { ++presses; },
+                                       [] {}, [] { return false; }, std::move(owned), clock);
+
+    monitor.start();
+    EXPECT_FALSE(monitor.tapStarted());
+    ASSERT_NE(monitor.retryTimer(), nullptr);
+    EXPECT_TRUE(monitor.retryTimer()->isActive());
+    EXPECT_EQ(monitor.retryTimer()->interval(), 2000);
+    EXPECT_EQ(monitor.retryTimer()->isSingleShot(), false);
+    const QTimer* firstTimer = monitor.retryTimer();
+
+    // Further failed attempts keep the one timer running.
+    monitor.start();
+    fireTimer(monitor.retryTimer());
+    EXPECT_EQ(monitor.retryTimer(), firstTimer);
+    EXPECT_EQ(tap.startAttempts, 3);
+    EXPECT_EQ(monitor.findChildren<QTimer*>().size(), 1);
+
+    tap.permitted = true;
+    fireTimer(monitor.retryTimer());
+    EXPECT_TRUE(monitor.tapStarted());
+    EXPECT_EQ(monitor.retryTimer(), nullptr);
+    EXPECT_TRUE(monitor.findChildren<QTimer*>().isEmpty());
+    EXPECT_EQ(tap.calls, QStringList{QStringLiteral("watch Fn")});
+
+    monitor.start();
+    EXPECT_EQ(tap.startAttempts, 4);
+
+    tap.deliver(ParloCore::KeyModel::flagsChanged,
+                {ParloCore::KeyModel::Key::function, ParloCore::KeyModel::secondaryFnFlag, 1});
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(ShortcutMonitorStart, StartsAtOnceWhenPermittedAndTellsTheTapTheCombination) {
+    auto owned = std::make_unique<FakeKeyboardTap>();
+    FakeKeyboardTap& tap = *owned;
+    ParloCore::ShortcutMonitor monitor([] { return QStringLiteral("⌃ ⌥ K"); }, [] {}, [] {},
+                                       [] { return false; }, std::move(owned),
+                                       std::make_shared<ManualClock>());
+    monitor.start();
+    EXPECT_TRUE(monitor.tapStarted());
+    EXPECT_EQ(monitor.retryTimer(), nullptr);
+    EXPECT_EQ(tap.calls, QStringList{QStringLiteral("watch ⌃ ⌥ K")});
+}
+
+} // namespace
+} // namespace ParloTesting

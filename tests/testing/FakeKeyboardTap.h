@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ParloCore/shortcut/KeyboardTap.h"
+
+#include <QStringList>
+
+namespace ParloTesting {
+
+// A keyboard tap driven by the test: `deliver` plays an event through the handler given to
+// `start`. Records what the monitor asks of it in `calls` ("enable", "watch <combo>").
+class FakeKeyboardTap final : public ParloCore::KeyboardTap {
+public:
+    bool start(Handler handler) override;
+    void enable() override { log->append(QStringLiteral("enable")); }
+    std::optional<ParloCore::KeyEvent> keyEvent(ParloCore::KeyModel::EventType type,
+                                                const ParloCore::TapEvent& event) const override;
+    void setCombination(const QString& combo) override;
+    void setEscapeCancellable(bool cancellable) override { escapeCancellable = cancellable; }
+
+    bool deliver(ParloCore::KeyModel::EventType type, const ParloCore::TapEvent& event);
+
+    // Whether `start` succeeds (the session lets the process watch the keyboard).
+    bool permitted = true;
+    int startAttempts = 0;
+    bool escapeCancellable = false;
+    QStringList calls;
+    // Where the calls are recorded; point it at a shared log to see them in order with others.
+    QStringList* log = &calls;
+
+private:
+    Handler handler_;
+};
+
+} // namespace ParloTesting
