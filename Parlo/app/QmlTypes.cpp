@@ -2,6 +2,10 @@
 
 #include "CaptureViewModel.h"
 #include "Palette.h"
+#include "Parlo/setup/LiveSettingsRow.h"
+#include "Parlo/setup/SetupModel.h"
+#include "Parlo/shortcut/ShortcutRecording.h"
+#include "StartAtLogin.h"
 
 #include <QQmlEngine>
 
@@ -12,6 +16,11 @@ void QmlTypes::registerTypes(Palette* palette) {
     qmlRegisterSingletonInstance(uri, 1, 0, "Theme", palette);
     qmlRegisterUncreatableType<CaptureViewModel>(uri, 1, 0, "CaptureViewModel",
                                                  QStringLiteral("Given by the capture panel"));
+    const QString givenBySetup = QStringLiteral("Given by the Setup window");
+    qmlRegisterUncreatableType<SetupModel>(uri, 1, 0, "SetupModel", givenBySetup);
+    qmlRegisterUncreatableType<LiveSettingsRow>(uri, 1, 0, "LiveSettingsRow", givenBySetup);
+    qmlRegisterUncreatableType<StartAtLogin>(uri, 1, 0, "StartAtLogin", givenBySetup);
+    qmlRegisterType<ShortcutRecording>(uri, 1, 0, "ShortcutRecording");
 }
 
 void QmlTypes::prepare(QQmlEngine& engine) {
