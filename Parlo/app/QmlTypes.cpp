@@ -6,6 +6,11 @@
 #include "Parlo/library/HistoryViewModel.h"
 #include "ParloCore/store/Settings.h"
 
+#include "Parlo/setup/LiveSettingsRow.h"
+#include "Parlo/setup/SetupModel.h"
+#include "Parlo/shortcut/ShortcutRecording.h"
+#include "StartAtLogin.h"
+
 #include <QQmlEngine>
 
 namespace Parlo {
@@ -19,6 +24,12 @@ void QmlTypes::registerTypes(Palette* palette) {
     qmlRegisterAnonymousType<ParloCore::Settings>(uri, 1);
     qmlRegisterType<DictionaryViewModel>(uri, 1, 0, "DictionaryViewModel");
     qmlRegisterType<HistoryViewModel>(uri, 1, 0, "HistoryViewModel");
+
+    const QString givenBySetup = QStringLiteral("Given by the Setup window");
+    qmlRegisterUncreatableType<SetupModel>(uri, 1, 0, "SetupModel", givenBySetup);
+    qmlRegisterUncreatableType<LiveSettingsRow>(uri, 1, 0, "LiveSettingsRow", givenBySetup);
+    qmlRegisterUncreatableType<StartAtLogin>(uri, 1, 0, "StartAtLogin", givenBySetup);
+    qmlRegisterType<ShortcutRecording>(uri, 1, 0, "ShortcutRecording");
 }
 
 void QmlTypes::prepare(QQmlEngine& engine) {

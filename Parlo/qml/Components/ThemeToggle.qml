@@ -3,9 +3,12 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Parlo
 
-// A labelled switch row; the whole row flips `checked`.
+// A labelled switch row; the whole row flips `checked`. The label is a RowLabel: `text` and an
+// optional `detail`; with neither, only the switch shows.
 AbstractButton {
     id: control
+
+    property var detail: undefined
 
     checkable: true
     focusPolicy: Qt.NoFocus
@@ -14,6 +17,7 @@ AbstractButton {
     implicitHeight: implicitContentHeight
     font.pixelSize: Typography.body
     Accessible.role: Accessible.CheckBox
+    Accessible.name: text
     Accessible.description: checked ? qsTr("On") : qsTr("Off")
 
     background: Item {}
@@ -21,12 +25,17 @@ AbstractButton {
     contentItem: RowLayout {
         spacing: 12
 
-        Text {
-            text: control.text
-            font: control.font
-            color: Theme.ink
+        RowLabel {
+            visible: control.text !== "" || hasDetail
+            title: control.text
+            detail: control.detail
             Layout.fillWidth: true
-            elide: Text.ElideRight
+        }
+
+        Item {
+            // flexible spacer when the label is hidden
+            visible: control.text === "" && !control.detail
+            Layout.fillWidth: true
         }
 
         Rectangle {

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// A pop-up menu of the recognition languages. The stored identifier is always listed: first,
+// under its raw identifier, when the recogniser does not offer it. Languages that are not
+// installed carry " (download)". Choosing one emits `chosen`.
+AbstractButton {
+    id: menuButton
+
+    property string selection
+    required property SetupModel model
+
+    readonly property bool listed: model.supportedLocales.indexOf(selection) >= 0
+    readonly property var identifiers: (listed ? [] : [selection]).concat(model.supportedLocales)
+    readonly property string label: listed ? model.displayName(selection) : selection
+    readonly property alias popup: menu
+
+    signal chosen(string identifier)
+
+    function itemTitle(identifier) {
+        if (model.supportedLocales.indexOf(identifier) < 0)
+            return identifier
+        const name = model.displayName(identifier)
+        return model.installedIDs.indexOf(identifier) >= 0 ? name : name + qsTr(" (download)")
+    }
+
+    focusPolicy: Qt.NoFocus
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 0
+    bottomPadding: 0
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(26, implicitContentHeight)
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: qsTr("Language")
+
+    contentItem: Row {
+        spacing: 8
+
+        Text {
+            objectName: "menuLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: menuButton.label
+            font.pixelSize: Typography.body
+            font.weight: Font.DemiBold
+            color: Theme.ink
+        }
+
+        UpDownChevrons {
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    background: Rectangle {
+        radius: 8
+        color: Theme.subtleFill
+        border.width: 1
+        border.color: Theme.border
+    }
+
+    onClicked: menu.open()
+
+    // The widest item title, for the menu's width.
+    TextMetrics {
+        id: widest
+        font.pixelSize: Typography.body
+        text: {
+            let longest = ""
+            for (const identifier of menuButton.identifiers) {
+                const title = menuButton.itemTitle(identifier)
+                if (title.length > longest.length)
+                    longest = title
+            }
+            return longest
+        }
+    }
+
+    Popup {
+        id: menu
+
+        y: menuButton.height + 4
+        padding: 4
+        implicitWidth: Math.max(menuButton.width, widest.width + 40 + 8)
+        implicitHeight: Math.min(list.contentHeight, 320) + 8
+
+        background: Rectangle {
+            radius: 8
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.hairline
+        }
+
+        contentItem: ListView {
+            id: list
+            clip: true
+            model: menuButton.identifiers
+            boundsBehavior: Flickable.StopAtBounds
+
+            delegate: AbstractButton {
+                id: item
+
+                required property string modelData
+                readonly property bool current: modelData === menuButton.selection
+
+                objectName: "language_" + modelData
+                width: ListView.view.width
+                implicitHeight: 26
+                focusPolicy: Qt.NoFocus
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: itemText.text
+                Accessible.checked: current
+
+                contentItem: Item {
+                    Text {
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: item.current
+                        text: "✓"
+                        font.pixelSize: Typography.subheadline
+                        color: Theme.ink
+                    }
+
+                    Text {
+                        id: itemText
+                        x: 28
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: menuButton.itemTitle(item.modelData)
+                        font.pixelSize: Typography.body
+                        color: Theme.ink
+                    }
+                }
+
+                background: Rectangle {
+                    radius: 5
+                    color: item.hovered || item.down ? Theme.subtleFill : "transparent"
+                }
+
+                onClicked: {
+                    menu.close()
+                    menuButton.chosen(item.modelData)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import Parlo
+
+// Whether speech recognition in the chosen language and the language model are ready. When
+// the model runtime runs without a model, the model can be fetched from here.
+Column {
+    id: health
+
+    required property SetupModel model
+    property string language
+
+    readonly property bool modelAvailable: model.modelAvailability === "available"
+    readonly property bool modelMissing: model.modelAvailability === "modelNotReady"
+
+    spacing: 0
+
+    SettingsRow {
+        width: parent.width
+        title: qsTr("Speech (on-device)")
+
+        StatusBadge {
+            objectName: "speechBadge"
+            text: !health.model.hasLoaded ? qsTr("Checking…")
+                : health.model.installedIDs.indexOf(health.language) >= 0 ? qsTr("Ready")
+                : qsTr("Language not installed")
+            kind: !health.model.hasLoaded ? "neutral"
+                : health.model.installedIDs.indexOf(health.language) >= 0 ? "good" : "warn"
+        }
+    }
+
+    SettingsRow {
+        width: parent.width
+        title: qsTr("Language model")
+        detail: health.modelAvailable ? undefined
+              : health.model.modelPullError !== undefined ? health.model.modelPullError
+              : qsTr("Rewrites are off — you'll get literal transcripts only.")
+
+        Row {
+            spacing: 12
+
+            ThemeButton {
+                objectName: "pullModelButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: health.modelMissing && !health.model.isPullingModel
+                kind: "secondary"
+                text: qsTr("Download model")
+                onClicked: health.model.startPullModel()
+            }
+
+            Row {
+                objectName: "pullProgress"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: health.model.isPullingModel
+                spacing: 6
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Math.floor(health.model.modelPullProgress * 100) + "%"
+                    font.pixelSize: Typography.subheadline
+                    color: Theme.muted
+                }
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 60
+                    height: 4
+                    radius: 2
+                    color: Theme.subtleFill
+                    border.width: 1
+                    border.color: Theme.hairline
+
+                    Rectangle {
+                        width: parent.width * Math.max(0, Math.min(1, health.model.modelPullProgress))
+                        height: parent.height
+                        radius: 2
+                        color: Theme.accent
+                    }
+                }
+            }
+
+            StatusBadge {
+                objectName: "modelBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                text: {
+                    switch (health.model.modelAvailability) {
+                    case "available": return qsTr("Ready")
+                    case "deviceNotEligible": return qsTr("Not eligible")
+                    case "appleIntelligenceNotEnabled": return qsTr("Off")
+                    case "modelNotReady": return qsTr("Downloading")
+                    default: return qsTr("Unavailable")
+                    }
+                }
+                kind: health.modelAvailable ? "good" : "warn"
+            }
+        }
+    }
+}

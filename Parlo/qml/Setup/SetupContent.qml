@@ -1,0 +1,139 @@
+import QtQuick
+import Parlo
+
+// The sections of the Setup window over the settings row. Controls write the record
+// directly; every change of these settings stamps `updatedAt`.
+Column {
+    id: content
+
+    required property var settings
+    required property SetupModel model
+
+    readonly property bool languageInstalled:
+        model.installedIDs.indexOf(settings.language) >= 0
+
+    function stamp() { settings.updatedAt = new Date() }
+
+    spacing: 0
+
+    Connections {
+        target: content.settings
+        function onLanguageChanged() { content.stamp() }
+        function onShortcutKeyComboChanged() { content.stamp() }
+        function onHistoryEnabledChanged() { content.stamp() }
+        function onReviewBeforeInsertingChanged() { content.stamp() }
+    }
+
+    SetupSection {
+        width: content.width
+        title: qsTr("Permissions")
+
+        SettingsRow {
+            width: parent.width
+            title: qsTr("Microphone")
+
+            PermissionStatus {
+                objectName: "microphoneStatus"
+                granted: content.model.micStatus === "authorized"
+                fixTitle: content.model.micStatus === "notDetermined" ? qsTr("Allow Microphone")
+                                                                      : qsTr("Open Settings")
+                onFix: content.model.startRequestMicrophone()
+            }
+        }
+
+        SettingsRow {
+            width: parent.width
+            title: qsTr("Accessibility")
+            detail: qsTr("Needed so Parlo can insert text into the app you're using.")
+
+            PermissionStatus {
+                objectName: "accessibilityStatus"
+                granted: content.model.accessibilityGranted
+                fixTitle: qsTr("Open Settings")
+                onFix: content.model.grantAccessibility()
+            }
+        }
+    }
+
+    SetupSection {
+        width: content.width
+        title: qsTr("Dictation")
+
+        SettingsRow {
+            width: parent.width
+            title: qsTr("Shortcut")
+
+            ShortcutRecorder {
+                objectName: "shortcutRecorder"
+                combo: content.settings.shortcutKeyCombo
+                onComboRecorded: function(combo) { content.settings.shortcutKeyCombo = combo }
+            }
+        }
+
+        SettingsRow {
+            width: parent.width
+            title: qsTr("Language")
+            detail: qsTr("On-device only")
+
+            LanguageMenu {
+                objectName: "languageMenu"
+                model: content.model
+                selection: content.settings.language
+                onChosen: function(identifier) { content.settings.language = identifier }
+            }
+        }
+
+        SettingsRow {
+            objectName: "languageDownloadRow"
+            width: parent.width
+            visible: content.model.hasLoaded && !content.languageInstalled
+            title: qsTr("Language not installed")
+            detail: content.model.downloadError !== undefined
+                    ? content.model.downloadError : qsTr("Download it to dictate in this language.")
+
+            ThemeButton {
+                objectName: "downloadButton"
+                kind: "secondary"
+                text: content.model.isDownloading ? qsTr("Downloading…") : qsTr("Download language")
+                enabled: !content.model.isDownloading
+                onClicked: content.model.startDownload(content.settings.language)
+            }
+        }
+
+        DefaultStyleRow {
+            objectName: "defaultStyleRow"
+            width: parent.width
+            settings: content.settings
+            model: content.model
+        }
+
+        SwitchRow {
+            objectName: "reviewSwitch"
+            width: parent.width
+            title: qsTr("Review before inserting")
+            detail: qsTr("Off: text is typed at the cursor as soon as you let go of the shortcut. On: confirm it in a window first.")
+            value: content.settings.reviewBeforeInserting
+            onToggledTo: function(value) { content.settings.reviewBeforeInserting = value }
+        }
+
+        SwitchRow {
+            objectName: "historySwitch"
+            width: parent.width
+            title: qsTr("Keep recent dictations")
+            detail: qsTr("Audio is never kept, regardless of this setting.")
+            value: content.settings.historyEnabled
+            onToggledTo: function(value) { content.settings.historyEnabled = value }
+        }
+    }
+
+    SetupSection {
+        width: content.width
+        title: qsTr("Provider health")
+
+        ProviderHealth {
+            width: parent.width
+            model: content.model
+            language: content.settings.language
+        }
+    }
+}

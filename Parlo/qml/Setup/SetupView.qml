@@ -1,0 +1,105 @@
+import QtQuick
+import Parlo
+
+// The Setup window's content: the settings sections once the settings row exists (or the
+// load error), start at login, and the way to the library and out.
+Rectangle {
+    id: view
+
+    required property SetupModel model
+    // A LiveSettingsRow: `record` is the settings row or null.
+    required property var settingsRow
+    // A StartAtLogin.
+    required property var loginItem
+
+    readonly property var settings: settingsRow ? settingsRow.record : null
+
+    signal libraryRequested()
+    signal exitRequested()
+
+    width: 480
+    implicitWidth: 480
+    implicitHeight: column.implicitHeight
+    height: implicitHeight
+    color: Theme.surface
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        Loader {
+            id: content
+            width: parent.width
+            active: view.settings !== null
+            visible: active
+            sourceComponent: Component {
+                SetupContent {
+                    width: content.width
+                    settings: view.settings
+                    model: view.model
+                }
+            }
+        }
+
+        Text {
+            objectName: "loadError"
+            visible: view.settings === null && view.model.loadError !== undefined
+            width: parent.width
+            padding: 16
+            text: view.model.loadError !== undefined ? view.model.loadError : ""
+            font.pixelSize: Typography.subheadline
+            color: Theme.danger
+            wrapMode: Text.Wrap
+        }
+
+        SettingsRow {
+            width: parent.width
+            title: qsTr("Start at login")
+
+            ThemeToggle {
+                objectName: "startAtLogin"
+                checked: view.loginItem.enabled
+                Accessible.name: qsTr("Start at login")
+                onToggled: {
+                    view.loginItem.enabled = checked
+                    checked = Qt.binding(function() { return view.loginItem.enabled })
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            implicitHeight: buttons.implicitHeight + 32
+
+            Row {
+                id: buttons
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 0
+
+                ThemeButton {
+                    id: libraryButton
+                    objectName: "libraryButton"
+                    kind: "secondary"
+                    text: qsTr("Dictionary & History…")
+                    onClicked: view.libraryRequested()
+                }
+
+                Item {
+                    width: buttons.width - libraryButton.width - exitButton.width
+                    height: 1
+                }
+
+                ThemeButton {
+                    id: exitButton
+                    objectName: "exitButton"
+                    kind: "secondary"
+                    text: qsTr("Exit")
+                    onClicked: view.exitRequested()
+                }
+            }
+        }
+    }
+}

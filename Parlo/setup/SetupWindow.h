@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SetupModel.h"
+
+#include <QObject>
+#include <memory>
+
+class QQuickView;
+
+namespace ParloCore {
+class ModelContext;
+}
+
+namespace Parlo {
+
+class LiveSettingsRow;
+class StartAtLogin;
+
+// The Setup window: permissions, shortcut, language, default style, switches, provider health,
+// start at login, the way to the library and Exit. Made on the first `show` and kept for the
+// rest of the run; its SetupModel loads then and refreshes whenever Parlo becomes active again
+// while the window shows. "Exit" quits the application. Main thread only.
+class SetupWindow : public QObject {
+    Q_OBJECT
+
+public:
+    // `context` and the services must outlive the window.
+    SetupWindow(ParloCore::ModelContext& context, SetupModel::Services services,
+                QObject* parent = nullptr);
+    ~SetupWindow() override;
+
+    // Creates the window the first time, then shows it, raises it and activates it.
+    void show();
+
+    // Null before the first show.
+    QQuickView* window() const { return view_.get(); }
+    SetupModel* model() const { return model_.get(); }
+
+signals:
+    // "Dictionary & History…" was chosen.
+    void libraryRequested();
+
+private:
+    void create();
+    void refresh();
+
+    ParloCore::ModelContext& context_;
+    SetupModel::Services services_;
+    std::unique_ptr<SetupModel> model_;
+    std::unique_ptr<LiveSettingsRow> settingsRow_;
+    std::unique_ptr<StartAtLogin> startAtLogin_;
+    std::unique_ptr<QQuickView> view_;
+};
+
+} // namespace Parlo

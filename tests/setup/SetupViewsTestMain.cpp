@@ -1,0 +1,32 @@
+#include "Parlo/app/Palette.h"
+#include "Parlo/app/QmlTypes.h"
+#include "SetupHarness.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+// Gives every test file's engine the Parlo module and the `ParloTest.SetupHarness` type.
+class SetupViewsTestSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() {
+        // No test may ever reach the real autostart folder.
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        palette_ = new Parlo::Palette(this);
+        palette_->setAppearance(QStringLiteral("light"));
+        Parlo::QmlTypes::registerTypes(palette_);
+        qmlRegisterType<SetupHarness>("ParloTest", 1, 0, "SetupHarness");
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine) { Parlo::QmlTypes::prepare(*engine); }
+
+private:
+    QTemporaryDir config_;
+    Parlo::Palette* palette_ = nullptr;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(setup_views, SetupViewsTestSetup)
+
+#include "SetupViewsTestMain.moc"
