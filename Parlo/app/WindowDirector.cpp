@@ -1,36 +1,46 @@
 #include "WindowDirector.h"
 
 #include "AppController.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "DesktopSetupPermissions.h"
+#include "Parlo/library/LibraryWindow.h"
+#include "Parlo/platform/DesktopPermissions.h"
+#include "Parlo/setup/LocalModelStatus.h"
+#include "Parlo/setup/SetupModel.h"
+#include "Parlo/setup/SetupWindow.h"
+#include "SpeechLanguageInventory.h"
 
 namespace Parlo {
 
 WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& container,
                                QObject* parent)
     : QObject(parent)
-    , app_(app)
-    , container_(container) {}
+    , container_(container)
+    , permissions_(std::make_unique<DesktopSetupPermissions>(app.permissions()))
+    , languages_(std::make_unique<SpeechLanguageInventory>())
+    , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter())) {}
 
 WindowDirector::~WindowDirector() = default;
 
 void WindowDirector::showSetup() {
     if (!setup_) {
-        setup_ = std::make_unique<QWidget>();
-        setup_->setWindowTitle(QStringLiteral("Parlo"));
-        auto* layout = new QVBoxLayout(setup_.get());
-        layout->addWidget(new QLabel(QStringLiteral("Parlo")));
-        auto* exit = new QPushButton(QStringLiteral("Exit"));
-        QObject::connect(exit, &QPushButton::clicked, qApp, &QApplication::quit);
-        layout->addWidget(exit);
+        setup_ = std::make_unique<SetupWindow>(
+            container_.mainContext(),
+            SetupModel::Services{*permissions_, *languages_, *languageModel_});
+        connect(setup_.get(), &SetupWindow::libraryRequested, this, &WindowDirector::showLibrary);
     }
     setup_->show();
-    setup_->raise();
-    setup_->activateWindow();
+}
+
+void WindowDirector::showLibrary() {
+    if (!library_) {
+        librarySetupModel_ = std::make_unique<SetupModel>(
+            SetupModel::Services{*permissions_, *languages_, *languageModel_});
+        library_ =
+            std::make_unique<LibraryWindow>(container_.mainContext(), *librarySetupModel_, [this] {
+                librarySetupModel_->load(container_.mainContext());
+            });
+    }
+    library_->show();
 }
 
 } // namespace Parlo

@@ -5,13 +5,18 @@
 #include <QObject>
 #include <memory>
 
-class QWidget;
-
 namespace Parlo {
 
 class AppController;
+class DesktopSetupPermissions;
+class LibraryWindow;
+class LocalModelStatus;
+class SetupModel;
+class SetupWindow;
+class SpeechLanguageInventory;
 
-// Opens Parlo's windows on request, each created once and raised when asked again.
+// Opens Parlo's windows on request: Setup, and "Dictionary & History" from it. Each window is
+// created once and raised when asked again.
 class WindowDirector : public QObject {
     Q_OBJECT
 
@@ -22,11 +27,16 @@ public:
 
 public slots:
     void showSetup();
+    void showLibrary();
 
 private:
-    AppController& app_;
     ParloCore::ModelContainer& container_;
-    std::unique_ptr<QWidget> setup_;
+    std::unique_ptr<DesktopSetupPermissions> permissions_;
+    std::unique_ptr<SpeechLanguageInventory> languages_;
+    std::unique_ptr<LocalModelStatus> languageModel_;
+    std::unique_ptr<SetupWindow> setup_;
+    std::unique_ptr<SetupModel> librarySetupModel_;
+    std::unique_ptr<LibraryWindow> library_;
 };
 
 } // namespace Parlo

@@ -12,7 +12,7 @@ class FakeSetupModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasLoaded MEMBER hasLoaded_ NOTIFY changed)
     Q_PROPERTY(QStringList installedIDs MEMBER installedIDs_ NOTIFY changed)
-    Q_PROPERTY(bool modelAvailable MEMBER modelAvailable_ NOTIFY changed)
+    Q_PROPERTY(QString modelAvailability READ modelAvailability NOTIFY changed)
     Q_PROPERTY(ParloCore::Settings* settings READ settings NOTIFY changed)
     Q_PROPERTY(int loadCount READ loadCount NOTIFY changed)
 
@@ -21,6 +21,9 @@ public:
 
     ParloCore::Settings* settings() const { return settings_; }
     int loadCount() const { return loadCount_; }
+    QString modelAvailability() const {
+        return modelAvailable_ ? QStringLiteral("available") : QStringLiteral("other");
+    }
 
     Q_INVOKABLE void load(ParloCore::Settings* settings, const QStringList& installedIDs,
                           bool modelAvailable);
@@ -32,6 +35,7 @@ private:
     bool hasLoaded_ = false;
     QStringList installedIDs_;
     bool modelAvailable_ = false;
+
     QPointer<ParloCore::Settings> settings_;
     int loadCount_ = 0;
 };

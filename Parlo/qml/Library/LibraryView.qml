@@ -46,7 +46,7 @@ Item {
             Layout.fillWidth: true
             hasLoaded: view.setupModel ? view.setupModel.hasLoaded : false
             installedIDs: view.setupModel ? view.setupModel.installedIDs : []
-            modelAvailable: view.setupModel ? view.setupModel.modelAvailable : false
+            modelAvailable: view.setupModel ? view.setupModel.modelAvailability === "available" : false
             language: view.setupModel && view.setupModel.settings
                       ? view.setupModel.settings.language : "en-US"
         }
