@@ -6,12 +6,12 @@
 namespace ParloCore {
 
 qint64 sweepExpiredHistory(ModelContext& context, const QDateTime& now) {
-    const QList<DictationSessionRecord*> expired = context.fetch<DictationSessionRecord>(
-        {Predicate::earlierThan(QStringLiteral("expiresAt"), now), {}, {}});
-    for (DictationSessionRecord* record : expired)
-        context.remove(record);
+    // One statement instead of a fetch and a deletion per record: start-up may meet a
+    // large backlog.
+    const qint64 deleted = context.removeAll<DictationSessionRecord>(
+        Predicate::earlierThan(QStringLiteral("expiresAt"), now));
     context.save();
-    return expired.size();
+    return deleted;
 }
 
 void deleteSessionRecord(DictationSessionRecord& record, ModelContext& context) {

@@ -98,32 +98,60 @@ void ModelContext::remove(Record* record) {
     if (record->context_ != this)
         return;
     flush();
-    beginIfNeeded();
-    const RecordTable& table = record->table();
-    if (table.cascadeTable) {
-        const RecordTable& dependent = *table.cascadeTable();
-        deleteRows(dependent, table.cascadeColumn, record->rowId_);
-    }
-    deleteRows(table, QStringLiteral("pk"), record->rowId_);
-    if (record->context_ == this)
-        detach(record);
+    const qint64 rowId = record->rowId_;
+    deleteWhere(record->table(), QStringLiteral(" WHERE pk = ?1"),
+                [rowId](SqliteStatement& statement) { statement.bind(1, rowId); });
 }
 
-void ModelContext::deleteRows(const RecordTable& table, const QString& column, qint64 value) {
-    SqliteStatement& statement =
-        connection_.prepare(QStringLiteral("DELETE FROM ") + table.schema + u'.' +
-                            RecordSql::quoted(table.name) + QStringLiteral(" WHERE ") +
-                            RecordSql::quoted(column) + QStringLiteral(" = ?1 RETURNING pk"));
-    ResetOnExit resetOnExit{statement};
-    statement.bind(1, value);
-    std::vector<qint64> deleted;
-    while (statement.step())
-        deleted.push_back(statement.integer(0));
-    for (qint64 rowId : deleted) {
-        uncommittedDeletes_.push_back({&table, rowId});
-        if (Record* loaded = loaded_[slot(table)].value(rowId))
-            detach(loaded);
+qint64 ModelContext::removeAll(const RecordTable& table,
+                               const std::optional<Predicate>& predicate) {
+    flush();
+    return deleteWhere(table, RecordSql::where(table, predicate), [&](SqliteStatement& statement) {
+        RecordSql::bindPredicate(statement, predicate);
+    });
+}
+
+qint64 ModelContext::deleteWhere(const RecordTable& table, const QString& where,
+                                 const std::function<void(SqliteStatement&)>& bind) {
+    beginIfNeeded();
+    if (table.cascadeTable) {
+        const RecordTable& dependent = *table.cascadeTable();
+        deleteRows(dependent,
+                   QStringLiteral("DELETE FROM ") + dependent.schema + u'.' +
+                       RecordSql::quoted(dependent.name) + QStringLiteral(" WHERE ") +
+                       RecordSql::quoted(table.cascadeColumn) +
+                       QStringLiteral(" IN (SELECT pk FROM ") + table.schema + u'.' +
+                       RecordSql::quoted(table.name) + where + QStringLiteral(") RETURNING pk, id"),
+                   bind);
     }
+    return deleteRows(table,
+                      QStringLiteral("DELETE FROM ") + table.schema + u'.' +
+                          RecordSql::quoted(table.name) + where +
+                          QStringLiteral(" RETURNING pk, id"),
+                      bind);
+}
+
+qint64 ModelContext::deleteRows(const RecordTable& table, const QString& sql,
+                                const std::function<void(SqliteStatement&)>& bind) {
+    SqliteStatement& statement = connection_.prepare(sql);
+    std::vector<std::pair<qint64, QUuid>> deleted;
+    {
+        ResetOnExit resetOnExit{statement};
+        bind(statement);
+        while (statement.step())
+            deleted.emplace_back(statement.integer(0), statement.uuid(1));
+    }
+    for (const auto& [rowId, id] : deleted) {
+        uncommittedDeletes_.push_back({&table, rowId});
+        if (Record* loaded = loaded_[slot(table)].value(rowId)) {
+            detach(loaded);
+        } else {
+            hasChanges_ = true;
+            emit recordChanged(table.type, id, RecordChange::deleted);
+        }
+    }
+    scheduleAutosave();
+    return qint64(deleted.size());
 }
 
 void ModelContext::detach(Record* record) {
@@ -140,7 +168,23 @@ void ModelContext::detach(Record* record) {
     hasChanges_ = true;
     scheduleAutosave();
     emit recordChanged(record->table().type, record->id(), RecordChange::deleted);
-    record->deleteLater();
+    if (retired_.empty())
+        QMetaObject::invokeMethod(this, &ModelContext::destroyRetired, Qt::QueuedConnection);
+    retired_.push_back(record);
+}
+
+void ModelContext::destroyRetired() {
+    const std::vector<Record*> retired = std::move(retired_);
+    retired_.clear();
+    for (Record* record : retired)
+        delete record;
+}
+
+const QString& ModelContext::upsertSql(const RecordTable& table) {
+    QString& sql = sqlCache_[QStringLiteral("upsert ") + table.name];
+    if (sql.isEmpty())
+        sql = RecordSql::upsert(table);
+    return sql;
 }
 
 void ModelContext::save() {
@@ -229,7 +273,9 @@ void ModelContext::flush() {
     }
     while (!deletesToReplay_.empty()) {
         const PendingDelete pending = deletesToReplay_.back();
-        deleteRows(*pending.table, QStringLiteral("pk"), pending.rowId);
+        const qint64 rowId = pending.rowId;
+        deleteWhere(*pending.table, QStringLiteral(" WHERE pk = ?1"),
+                    [rowId](SqliteStatement& statement) { statement.bind(1, rowId); });
         deletesToReplay_.pop_back();
     }
 }
@@ -237,7 +283,7 @@ void ModelContext::flush() {
 void ModelContext::writeRow(Record* record) {
     beginIfNeeded();
     const RecordTable& table = record->table();
-    SqliteStatement& statement = connection_.prepare(RecordSql::upsert(table));
+    SqliteStatement& statement = connection_.prepare(upsertSql(table));
     ResetOnExit resetOnExit{statement};
     if (record->rowId_ != 0)
         statement.bind(1, record->rowId_);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
     // The object is detached and destroyed later by the event loop.
     void remove(Record* record);
 
+    // Deletes every record of T matching `predicate` (all of them without one) with the
+    // records that depend on them, without loading them. Returns how many were deleted.
+    template <class T> qint64 removeAll(const std::optional<Predicate>& predicate) {
+        return removeAll(T::recordTable(), predicate);
+    }
+    qint64 removeAll(const RecordTable& table, const std::optional<Predicate>& predicate);
+
     // Commits every pending change. Throws ServiceError; the changes stay pending.
     void save();
     bool hasChanges() const;
@@ -88,11 +96,16 @@ private:
     void autosave();
     void flush();
     void writeRow(Record* record);
-    void deleteRows(const RecordTable& table, const QString& column, qint64 value);
+    qint64 deleteWhere(const RecordTable& table, const QString& where,
+                       const std::function<void(SqliteStatement&)>& bind);
+    qint64 deleteRows(const RecordTable& table, const QString& sql,
+                      const std::function<void(SqliteStatement&)>& bind);
     void beginIfNeeded();
     void recoverFromRollback();
     Record* materialize(const RecordTable& table, const SqliteStatement& statement);
     void detach(Record* record);
+    void destroyRetired();
+    const QString& upsertSql(const RecordTable& table);
     QList<Record*> fetchRows(const RecordTable& table, const QString& sql,
                              const std::optional<Predicate>& predicate,
                              std::optional<qint64> extra);
@@ -109,6 +122,10 @@ private:
     std::vector<QPointer<Record>> uncommittedWrites_;
     std::vector<PendingDelete> uncommittedDeletes_;
     std::vector<PendingDelete> deletesToReplay_;
+    // Deleted records, destroyed together on the next turn of the event loop so that
+    // pointers held during this one stay valid.
+    std::vector<Record*> retired_;
+    QHash<QString, QString> sqlCache_;
     bool hasChanges_ = false;
     QTimer autosaveTimer_;
     std::chrono::milliseconds autosaveDelay_ = defaultAutosaveDelay;

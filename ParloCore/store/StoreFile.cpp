@@ -103,6 +103,9 @@ void StoreFile::attach(SqliteConnection& connection, const QString& path) const 
         SqliteStatement& journal = connection.prepare(QStringLiteral("PRAGMA ") + schema +
                                                       QStringLiteral(".journal_mode = WAL"));
         journal.run();
+        // Room for a large deletion without spilling pages to the log before the commit.
+        connection.execute(QStringLiteral("PRAGMA ") + schema +
+                           QStringLiteral(".cache_size = -32768"));
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + schema +
                            QStringLiteral(".meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"));
