@@ -6,6 +6,7 @@ namespace ParloCore {
 
 namespace {
 const QString deviceKey = QStringLiteral("mirrorDevice");
+const QString databaseKey = QStringLiteral("mirrorDatabase");
 
 QString revisionKey(const RecordTable& table) {
     return QStringLiteral("mirrorRevision.") + table.name;
@@ -121,6 +122,16 @@ QSet<QUuid> MirrorJournal::knownIds(const RecordTable& table, bool deleted) {
     while (statement.step())
         ids.insert(statement.uuid(0));
     return ids;
+}
+
+void MirrorJournal::followDatabase(const QString& databaseId) {
+    if (metaValue(databaseKey) == databaseId)
+        return;
+    joinTransaction();
+    connection_.execute(QStringLiteral("UPDATE synced.mirror_change SET sent = 0"));
+    connection_.execute(
+        QStringLiteral("DELETE FROM synced.meta WHERE key LIKE 'mirrorRevision.%'"));
+    setMetaValue(databaseKey, databaseId);
 }
 
 qint64 MirrorJournal::revision(const RecordTable& table) {

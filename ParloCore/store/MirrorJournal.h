@@ -40,6 +40,11 @@ public:
     void markSent(const RecordTable& table, const MirrorChange& change);
     QSet<QUuid> knownIds(const RecordTable& table, bool deleted);
 
+    // Remembers which remote database the journal follows. A different one (a new database, or
+    // the tables made afresh) has seen nothing: every change is sent again and read from the
+    // first revision.
+    void followDatabase(const QString& databaseId);
+
     qint64 revision(const RecordTable& table);
     void setRevision(const RecordTable& table, qint64 revision);
 

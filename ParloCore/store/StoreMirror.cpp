@@ -145,7 +145,18 @@ QCoro::Task<> StoreMirror::createTables() {
             seen.insert(sql);
         }
     }
+    statements.append(
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS parlo_mirror (id uuid PRIMARY KEY)"), {}});
+    statements.append({QStringLiteral("INSERT INTO parlo_mirror (id) SELECT gen_random_uuid() "
+                                      "WHERE NOT EXISTS (SELECT 1 FROM parlo_mirror)"),
+                       {}});
     co_await transaction(statements);
+    const QList<PgRow> identity = co_await connection_.query(
+        QStringLiteral("SELECT id::text FROM parlo_mirror ORDER BY id LIMIT 1"));
+    if (identity.isEmpty() || identity[0].isEmpty() || !identity[0][0])
+        throw ServiceError(QStringLiteral("The mirror database has no identity"));
+    journal_.followDatabase(*identity[0][0]);
+    saveQuietly();
 }
 
 QCoro::Task<> StoreMirror::pull(const MirrorTable& table) {

@@ -166,6 +166,25 @@ TEST_F(MirrorTest, serverKilledInTheMiddleOfAPushLosesNothing) {
               (QList<QStringList>{{QStringLiteral("2500"), QStringLiteral("2500")}}));
 }
 
+TEST_F(MirrorTest, aNewDatabaseReceivesEverythingAgain) {
+    Computer first;
+    ASSERT_TRUE(first.startMirror());
+    insertDictionaryEntry(QStringLiteral("Kept"), first.context());
+    first.settings().setLanguage(QStringLiteral("it-IT"));
+    ASSERT_TRUE(spinUntil([&] { return first.settled(); }));
+
+    database_ += QStringLiteral("_moved");
+    server().createDatabase(database_);
+    server().defineService(QStringLiteral("parlo"), database_);
+    ASSERT_TRUE(first.startMirror());
+    Computer second;
+    ASSERT_TRUE(second.startMirror());
+    EXPECT_TRUE(spinUntil([&] {
+        return second.terms() == QStringList{QStringLiteral("Kept")} &&
+               second.settings().language() == QStringLiteral("it-IT");
+    }));
+}
+
 TEST_F(MirrorTest, withoutTheServiceMirroringIsOffAndNothingChanges) {
     server().defineNoService();
     Computer computer;
