@@ -2,6 +2,8 @@
 
 #include "SqliteStatement.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -34,6 +36,14 @@ QString DictionaryEntry::normalize(const QString& term) {
                             int32_t(trimmed.size()));
     text.toLower(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+int DictionaryEntry::lengthOf(const QString& term) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, term);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
 }
 
 DictionaryEntry::DictionaryEntry()

@@ -23,6 +23,8 @@ public:
     // Trims white space and newlines, then lower-cases with the Unicode default case mapping
     // (the same for every locale).
     static QString normalize(const QString& term);
+    // Length in user-perceived characters, the measure of `maxLength`.
+    static int lengthOf(const QString& term);
 
     explicit DictionaryEntry(const QString& term);
 

@@ -5,24 +5,15 @@
 #include "ModelContext.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 namespace ParloCore {
 
 namespace {
-int graphemeClusterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 QString validatedTerm(const QString& term) {
     const QString trimmed = term.trimmed();
     if (trimmed.isEmpty())
         throw DictionaryError(DictionaryError::Case::empty);
-    if (graphemeClusterCount(trimmed) > DictionaryEntry::maxLength)
+    if (DictionaryEntry::lengthOf(trimmed) > DictionaryEntry::maxLength)
         throw DictionaryError(DictionaryError::Case::tooLong);
     return trimmed;
 }

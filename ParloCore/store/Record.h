@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QUuid>
+#include <memory>
 
 namespace ParloCore {
 
@@ -19,6 +20,10 @@ class Record : public QObject {
     Q_PROPERTY(QUuid id READ id CONSTANT)
 
 public:
+    // A new record of `table` with identity `id` and every field at its default, for copies
+    // of rows kept elsewhere (the mirror). Not yet in any context.
+    static std::unique_ptr<Record> create(const RecordTable& table, QUuid id);
+
     QUuid id() const { return id_; }
     virtual const RecordTable& table() const = 0;
 

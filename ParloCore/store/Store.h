@@ -28,6 +28,9 @@ public:
     ~Store();
 
     ModelContext& mainContext() { return *context_; }
+    // For components that keep tables of their own in the store's files, written in the main
+    // context's transactions (the mirror's journal).
+    SqliteConnection& connection() { return *connection_; }
 
 private:
     Store(const QString& syncedPath, const QString& localPath);
