@@ -7,6 +7,7 @@
 #include "Parlo/app/WindowDirector.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/ModelContainerFactory.h"
+#include "ParloCore/store/StoreMirror.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,6 +45,9 @@ int main(int argc, char* argv[]) {
     Parlo::Palette palette;
     Parlo::QmlTypes::registerTypes(&palette);
     Parlo::AppController controller(*container);
+    // Mirrors settings, styles and dictionary when the user defines the "parlo" database service.
+    ParloCore::StoreMirror mirror(*container);
+    mirror.start();
     Parlo::WindowDirector windows(controller, *container);
     Parlo::TrayIcon tray;
     QObject::connect(&tray, &Parlo::TrayIcon::setupRequested, &windows,
