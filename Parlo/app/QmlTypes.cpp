@@ -17,7 +17,12 @@ namespace Parlo {
 
 void QmlTypes::registerTypes(Palette* palette) {
     const char* uri = "Parlo";
-    qmlRegisterSingletonInstance(uri, 1, 0, "Theme", palette);
+    // One palette for every engine (panel, Setup, Library): a registered singleton instance
+    // would serve only the first engine that asks for it.
+    qmlRegisterSingletonType<Palette>(uri, 1, 0, "Theme", [palette](QQmlEngine*, QJSEngine*) {
+        QQmlEngine::setObjectOwnership(palette, QQmlEngine::CppOwnership);
+        return palette;
+    });
     qmlRegisterUncreatableType<CaptureViewModel>(uri, 1, 0, "CaptureViewModel",
                                                  QStringLiteral("Given by the capture panel"));
     qmlRegisterAnonymousType<ParloCore::ModelContext>(uri, 1);
