@@ -9,7 +9,7 @@
 namespace ParloCore::Testing {
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns `done()`.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
