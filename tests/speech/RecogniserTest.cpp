@@ -8,18 +8,19 @@ using namespace Parlo;
 
 namespace {
 
-// The decoder takes about half a second to load: one for the whole binary.
-SpeechRecogniser& recogniser() {
-    static auto instance = std::make_unique<SpeechRecogniser>(*LanguagePack::systemEnglish());
-    return *instance;
+// Each test gets a freshly loaded decoder (about half a second): the cepstral mean adapts
+// from one utterance to the next, so a shared decoder would make results depend on test order.
+std::unique_ptr<SpeechRecogniser> freshRecogniser() {
+    return std::make_unique<SpeechRecogniser>(*LanguagePack::systemEnglish());
 }
 
 using SpeechTestData::generalSentences;
 using SpeechTestData::termSentences;
 
-QStringList recogniseAll(const std::vector<std::vector<std::int16_t>>& audio,
+QStringList recogniseAll(SpeechRecogniser& recogniser,
+                         const std::vector<std::vector<std::int16_t>>& audio,
                          const QStringList& terms) {
-    return SpeechTestData::recogniseReadable(recogniser(), audio, terms);
+    return SpeechTestData::recogniseReadable(recogniser, audio, terms);
 }
 
 using SpeechTestData::plainWords;
@@ -27,10 +28,11 @@ using SpeechTestData::plainWords;
 } // namespace
 
 TEST(SpeechRecogniser, TranscribesLibriVoxRecordings) {
+    const auto recogniser = freshRecogniser();
     QStringList references, hypotheses;
     for (const auto& utterance : SpeechTestData::librivox()) {
         references << utterance.reference;
-        hypotheses << SpeechTestData::recognise(recogniser(), utterance.samples);
+        hypotheses << SpeechTestData::recognise(*recogniser, utterance.samples);
     }
     ASSERT_EQ(references.size(), 5);
     EXPECT_LE(SpeechTestData::wordErrorRate(references, hypotheses), 30.0)
@@ -47,15 +49,16 @@ TEST(SpeechRecogniser, TermsAreRecognisedAndSpelledAsWrittenWithoutHurtingOtherS
     for (const auto& sentence : generalSentences)
         generalAudio.push_back(SpeechTestData::synthesise(sentence));
 
-    const QStringList without = recogniseAll(termAudio, {});
-    const QStringList with = recogniseAll(termAudio, terms);
+    const auto recogniser = freshRecogniser();
+    const QStringList without = recogniseAll(*recogniser, termAudio, {});
+    const QStringList with = recogniseAll(*recogniser, termAudio, terms);
     EXPECT_EQ(SpeechTestData::termHits(without), 0) << without.join(u'|').toStdString();
     EXPECT_GE(SpeechTestData::termHits(with), 5) << with.join(u'|').toStdString();
 
-    const double plainError =
-        SpeechTestData::wordErrorRate(generalSentences, plainWords(recogniseAll(generalAudio, {})));
+    const double plainError = SpeechTestData::wordErrorRate(
+        generalSentences, plainWords(recogniseAll(*recogniser, generalAudio, {})));
     const double hintedError = SpeechTestData::wordErrorRate(
-        generalSentences, plainWords(recogniseAll(generalAudio, terms)));
+        generalSentences, plainWords(recogniseAll(*recogniser, generalAudio, terms)));
     EXPECT_LE(plainError, 30.0);
     // The recogniser's cepstral mean adapts from one utterance to the next, which moves the
     // error rate of the same sentences by a few points between runs.
@@ -63,7 +66,8 @@ TEST(SpeechRecogniser, TermsAreRecognisedAndSpelledAsWrittenWithoutHurtingOtherS
 }
 
 TEST(SpeechRecogniser, EmptyUtteranceGivesEmptyText) {
-    EXPECT_EQ(SpeechTestData::recognise(recogniser(), {}), QString());
-    EXPECT_EQ(SpeechTestData::recognise(recogniser(), std::vector<std::int16_t>(16000, 0)),
+    const auto recogniser = freshRecogniser();
+    EXPECT_EQ(SpeechTestData::recognise(*recogniser, {}), QString());
+    EXPECT_EQ(SpeechTestData::recognise(*recogniser, std::vector<std::int16_t>(16000, 0)),
               QString());
 }
