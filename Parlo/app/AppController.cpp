@@ -153,19 +153,14 @@ AppController::AppController(ModelContainer& container, QObject* parent)
 AppController::~AppController() = default;
 
 bool AppController::handleEscape() {
-    switch (controller_->state().kind) {
-    case DictationState::Kind::capturing:
-        controller_->cancelCapture();
-        return true;
-    case DictationState::Kind::microphoneNeeded:
-    case DictationState::Kind::preview:
-    case DictationState::Kind::inserted:
-    case DictationState::Kind::failed:
-        controller_->dismiss();
-        return true;
-    default:
+    const DictationState& state = controller_->state();
+    if (!escapeIsCancellable(state))
         return false;
-    }
+    if (state.is(DictationState::Kind::capturing))
+        controller_->cancelCapture();
+    else
+        controller_->dismiss();
+    return true;
 }
 
 } // namespace Parlo
