@@ -8,6 +8,7 @@
 #include "Parlo/platform/x11/X11Display.h"
 #include "Parlo/platform/x11/XTestTyper.h"
 #include "Parlo/rewrite/LocalModelRewriter.h"
+#include "Parlo/rewrite/ModelRuntimeAddress.h"
 #include "Parlo/shortcut/KeyboardTapFactory.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "ParloCore/dictation/DictationController.h"
@@ -93,8 +94,11 @@ AppController::AppController(ModelContainer& container, QObject* parent)
     typer_ = std::make_unique<XTestTyper>(*display_, *clock_);
     auto inserter = std::make_shared<KeystrokeInserter>(*permissions_, *focus_, *typer_, *clock_);
 
+    LocalModelOptions rewriterOptions;
+    rewriterOptions.baseUrl = ModelRuntimeAddress::fromEnvironment();
     rewriter_ = std::make_shared<LocalModelRewriter>(
-        [&store](const QString& key) { return resolveStyleInstruction(store.mainContext(), key); });
+        [&store](const QString& key) { return resolveStyleInstruction(store.mainContext(), key); },
+        rewriterOptions);
 
     DictationController::Arguments arguments;
     arguments.input = input;
