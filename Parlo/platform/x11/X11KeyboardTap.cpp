@@ -221,6 +221,18 @@ void X11KeyboardTap::ungrab(unsigned char keycode, unsigned modifiers) {
         XUngrabKey(display_, keycode, modifiers | locks, root_);
 }
 
+// With Control too, for Escape pressed while Right Ctrl (Fn) is held; a Ctrl+Escape of the left
+// Ctrl gets a pass verdict and is replayed to the focused client.
+bool X11KeyboardTap::grabEscape() {
+    return grab(keyMap_.escapeKeycode(), 0) == Success &&
+           grab(keyMap_.escapeKeycode(), ControlMask) == Success;
+}
+
+void X11KeyboardTap::ungrabEscape() {
+    ungrab(keyMap_.escapeKeycode(), 0);
+    ungrab(keyMap_.escapeKeycode(), ControlMask);
+}
+
 bool X11KeyboardTap::updateGrabs() {
     bool ok = true;
     const std::optional<X11KeyMap::Combination> wanted = keyMap_.combination(combination_);
@@ -242,11 +254,11 @@ bool X11KeyboardTap::updateGrabs() {
     }
     if (escapeCancellable_ != escapeGrabbed_ && keyMap_.escapeKeycode()) {
         if (escapeCancellable_) {
-            escapeGrabbed_ = grab(keyMap_.escapeKeycode(), 0) == Success;
+            escapeGrabbed_ = grabEscape();
             if (!escapeGrabbed_)
-                ungrab(keyMap_.escapeKeycode(), 0);
+                ungrabEscape();
         } else {
-            ungrab(keyMap_.escapeKeycode(), 0);
+            ungrabEscape();
             escapeGrabbed_ = false;
         }
     }
@@ -260,7 +272,7 @@ void X11KeyboardTap::releaseGrabs() {
         ungrab(grabbedCombination_->keycode, grabbedCombination_->modifiers);
     grabbedCombination_.reset();
     if (escapeGrabbed_)
-        ungrab(keyMap_.escapeKeycode(), 0);
+        ungrabEscape();
     escapeGrabbed_ = false;
 }
 
@@ -292,16 +304,24 @@ void X11KeyboardTap::releaseHeldKey() {
     XFlush(display_);
 }
 
-KeyModel::Flags X11KeyboardTap::currentFlags() const {
+KeyModel::Flags X11KeyboardTap::currentFlags(bool fnCountsAsControl) const {
     KeyModel::Flags flags = 0;
-    for (const unsigned keycode : keyMap_.modifierKeycodes())
-        if (pressed_.test(keycode))
-            flags |= keyMap_.modifierFlag(keycode);
+    for (const unsigned keycode : keyMap_.modifierKeycodes()) {
+        if (!pressed_.test(keycode))
+            continue;
+        KeyModel::Flags flag = keyMap_.modifierFlag(keycode);
+        if (!fnCountsAsControl && (flag & KeyModel::secondaryFnFlag))
+            flag &= ~KeyModel::controlFlag;
+        flags |= flag;
+    }
     return flags;
 }
 
+// Right Ctrl plays Fn. Escape pressed while it is held (cancelling a dictation made by holding
+// it) is a plain Escape, not Ctrl+Escape.
 ParloCore::TapEvent X11KeyboardTap::tapEvent(unsigned keycode) const {
-    return {keyMap_.keyCode(keycode), currentFlags(), keycode};
+    const bool escape = keycode == keyMap_.escapeKeycode();
+    return {keyMap_.keyCode(keycode), currentFlags(!escape), keycode};
 }
 
 } // namespace Parlo

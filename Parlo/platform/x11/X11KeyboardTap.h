@@ -49,13 +49,15 @@ private:
     // ours activated.
     std::optional<unsigned long> takeGrabbedPress(unsigned keycode);
     bool isGrabbed(unsigned keycode) const;
-    ParloCore::KeyModel::Flags currentFlags() const;
+    ParloCore::KeyModel::Flags currentFlags(bool fnCountsAsControl) const;
     void reloadKeymap();
     // Grabs (or releases) `keycode` with `modifiers` in every lock variant; returns the X
     // error, Success when all grabs were taken.
     int grab(unsigned char keycode, unsigned modifiers);
     void ungrab(unsigned char keycode, unsigned modifiers);
     bool updateGrabs();
+    bool grabEscape();
+    void ungrabEscape();
     void releaseGrabs();
     void grabHeldKey(unsigned char keycode);
     void releaseHeldKey();

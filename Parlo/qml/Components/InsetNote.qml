@@ -8,6 +8,9 @@ Item {
 
     property string text
 
+    Accessible.role: Accessible.StaticText
+    Accessible.name: note.text
+
     implicitWidth: label.implicitWidth + 24
     implicitHeight: label.implicitHeight + 20
 

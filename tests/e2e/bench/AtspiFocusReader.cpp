@@ -10,12 +10,6 @@ namespace {
 
 constexpr int maximumDepth = 32;
 
-QString takeString(gchar* text) {
-    const QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
-}
-
 bool hasState(AtspiAccessible* object, AtspiStateType state) {
     AtspiStateSet* states = atspi_accessible_get_state_set(object);
     const bool present = states != nullptr && atspi_state_set_contains(states, state);
@@ -27,11 +21,11 @@ bool hasState(AtspiAccessible* object, AtspiStateType state) {
 AccessibleField describe(AtspiAccessible* object, const QString& application) {
     AccessibleField field;
     field.application = application;
-    field.role = takeString(atspi_accessible_get_role_name(object, nullptr));
-    field.name = takeString(atspi_accessible_get_name(object, nullptr));
+    field.role = takeAtspiString(atspi_accessible_get_role_name(object, nullptr));
+    field.name = takeAtspiString(atspi_accessible_get_name(object, nullptr));
     field.editable = hasState(object, ATSPI_STATE_EDITABLE);
     if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
-        field.text = takeString(atspi_text_get_text(text, 0, -1, nullptr));
+        field.text = takeAtspiString(atspi_text_get_text(text, 0, -1, nullptr));
         field.caret = atspi_text_get_caret_offset(text, nullptr);
         g_object_unref(text);
     }
@@ -58,19 +52,8 @@ AtspiAccessible* findFocused(AtspiAccessible* object, int depth) {
 
 } // namespace
 
-AtspiFocusReader::AtspiFocusReader() {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
-        qEnvironmentVariableIsEmpty("DISPLAY"))
-        throw BenchError(QStringLiteral(
-            "no session bus or display; call DesktopBench::applyToThisProcess() first"));
-    if (atspi_init() < 0)
-        throw BenchError(QStringLiteral("libatspi cannot reach the accessibility bus"));
-    atspi_set_timeout(2000, 5000);
-}
-
-AtspiFocusReader::~AtspiFocusReader() {
-    atspi_exit();
-}
+AtspiFocusReader::AtspiFocusReader() = default;
+AtspiFocusReader::~AtspiFocusReader() = default;
 
 std::optional<AccessibleField> AtspiFocusReader::focusedField(const QString& application) const {
     AtspiAccessible* desktop = atspi_get_desktop(0);
@@ -83,7 +66,7 @@ std::optional<AccessibleField> AtspiFocusReader::focusedField(const QString& app
         if (app == nullptr)
             continue;
         atspi_accessible_clear_cache(app);
-        const QString name = takeString(atspi_accessible_get_name(app, nullptr));
+        const QString name = takeAtspiString(atspi_accessible_get_name(app, nullptr));
         if (application.isEmpty() || name == application) {
             if (AtspiAccessible* focused = findFocused(app, 0)) {
                 result = describe(focused, name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtspiLibrary.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,7 +20,7 @@ struct AccessibleField {
 
 // Reads the focused field over AT-SPI (libatspi) from this process, the way an assistive
 // technology sees it. libatspi finds the bench's accessibility bus through the session bus and
-// the display, so call DesktopBench::applyToThisProcess() first. One reader at a time per process.
+// the display, so call DesktopBench::applyToThisProcess() first.
 // Trap: libatspi calls block; never query an application whose accessibility answers come from
 // this same thread.
 class AtspiFocusReader {
@@ -35,6 +37,9 @@ public:
     AccessibleField waitForFocusedField(const QString& application,
                                         const std::function<bool(const AccessibleField&)>& accept,
                                         int timeoutMs = 5000) const;
+
+private:
+    AtspiLibrary library_;
 };
 
 } // namespace ParloBench

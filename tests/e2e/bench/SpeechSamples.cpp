@@ -46,8 +46,9 @@ QList<SpeechSample> readTranscripts(const QString& folder, const QString& transc
 
 SpeechSample SpeechSamples::synthesize(const QString& text, const QString& wavPath) {
     const QString spoken = wavPath + QStringLiteral(".espeak.wav");
-    runTool({QStringLiteral("espeak-ng"), QStringLiteral("-v"), QStringLiteral("en-us"),
-             QStringLiteral("-w"), spoken, QStringLiteral("--"), text});
+    runTool({QStringLiteral("espeak-ng"), QStringLiteral("-v"), QStringLiteral("en-us+klatt"),
+             QStringLiteral("-s"), QStringLiteral("170"), QStringLiteral("-w"), spoken,
+             QStringLiteral("--"), text});
     runTool({QStringLiteral("sox"), spoken, QStringLiteral("-r"), QStringLiteral("16000"),
              QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
              wavPath});

@@ -12,7 +12,8 @@ struct SpeechSample {
 };
 
 // Speech to feed the virtual microphone: English sentences synthesised at test time with
-// espeak-ng (voice en-us, resampled with sox), and the real recordings that the Debian package
+// espeak-ng (voice en-us+klatt at 170 words a minute, which the English model hears far better than
+// the default voice; resampled with sox), and the real recordings that the Debian package
 // pocketsphinx-testdata ships with their reference transcripts.
 class SpeechSamples {
 public:

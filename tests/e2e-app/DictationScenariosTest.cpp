@@ -1,0 +1,196 @@
+#include "ParloOnBench.h"
+#include "bench/AtspiControls.h"
+#include "bench/BenchKeyboard.h"
+#include "bench/BenchMicrophone.h"
+#include "bench/BenchPointer.h"
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+#include "bench/SpeechSamples.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace ParloBench;
+
+namespace {
+
+// Right Ctrl, which plays Fn, by its keycode: given the keysym Control_R, xdotool presses Left
+// Ctrl along with it.
+const QString shortcutKey = QStringLiteral("105");
+const QString sentence = QStringLiteral("please send me the report before the meeting tomorrow");
+
+class DictationScenarios : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bench_ = new DesktopBench;
+        bench_->start();
+        bench_->applyToThisProcess();
+        target_ = new BenchTarget(*bench_);
+        speech_ = new SpeechSample(
+            SpeechSamples::synthesize(sentence, bench_->filePath(QStringLiteral("sentence.wav"))));
+    }
+
+    static void TearDownTestSuite() {
+        delete speech_;
+        delete target_;
+        delete bench_;
+    }
+
+    void SetUp() override {
+        for (const QString& field :
+             {QStringLiteral("line"), QStringLiteral("area"), QStringLiteral("password")})
+            target_->setText(field, {});
+    }
+
+    std::unique_ptr<ParloOnBench> startParlo(ParloOnBench::Options options = {}) {
+        auto parlo = std::make_unique<ParloOnBench>(*bench_, std::move(options));
+        parlo->start();
+        return parlo;
+    }
+
+    // Holds the shortcut for as long as the sentence plays, then lets go.
+    void dictateHolding() {
+        keyboard_.keyDown(shortcutKey);
+        pause(150);
+        microphone_.play(speech_->wavPath);
+        pause(250);
+        keyboard_.keyUp(shortcutKey);
+    }
+
+    QString waitForText(const QString& field, int timeoutMs = 15000) {
+        QString text;
+        waitUntil(
+            [&] {
+                text = target_->field(field).text;
+                return !text.isEmpty();
+            },
+            timeoutMs, QStringLiteral("text in the target's %1 field").arg(field));
+        pause(300); // the rest of the insertion
+        return target_->field(field).text;
+    }
+
+    // The first utterance a fresh decoder hears comes out worst (its cepstral mean is still
+    // adapting): half of the sentence's words must be there.
+    static void expectMostOfSentence(const QString& typed) {
+        const QStringList heard = typed.toLower()
+                                      .remove(QRegularExpression(QStringLiteral("[^a-z ]")))
+                                      .split(u' ', Qt::SkipEmptyParts);
+        const QStringList said = sentence.split(u' ');
+        qsizetype found = 0;
+        for (const QString& word : said)
+            found += heard.contains(word) ? 1 : 0;
+        EXPECT_GE(found * 2, said.size()) << "typed: " << typed.toStdString();
+    }
+
+    static QString application() { return QString::fromLatin1(ParloOnBench::application); }
+
+    static inline DesktopBench* bench_ = nullptr;
+    static inline BenchTarget* target_ = nullptr;
+    static inline SpeechSample* speech_ = nullptr;
+    BenchKeyboard keyboard_{*bench_};
+    BenchMicrophone microphone_{*bench_};
+    BenchPointer pointer_{*bench_};
+    AtspiControls controls_;
+};
+
+TEST_F(DictationScenarios, HoldSpeakReleaseTypesTheTranscriptThenTheToastHides) {
+    auto parlo = startParlo();
+    target_->focus(QStringLiteral("area"));
+
+    dictateHolding();
+    expectMostOfSentence(waitForText(QStringLiteral("area")));
+    QElapsedTimer sinceTyped;
+    sinceTyped.start();
+
+    controls_.waitFor(application(), QStringLiteral("Undo"), QStringLiteral("push button"));
+    parlo->waitForPanel(false, 8000);
+    EXPECT_GE(sinceTyped.elapsed(), 3000);
+    EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+}
+
+TEST_F(DictationScenarios, DoubleTapLatchesAndTheNextPressEnds) {
+    auto parlo = startParlo();
+    target_->focus(QStringLiteral("line"));
+
+    keyboard_.doubleTap(shortcutKey, 120);
+    parlo->waitForPanel(true, 3000);
+    microphone_.play(speech_->wavPath);
+    pause(250);
+    EXPECT_TRUE(target_->field(QStringLiteral("line")).text.isEmpty()) << "typed while latched";
+    keyboard_.tap(shortcutKey);
+
+    expectMostOfSentence(waitForText(QStringLiteral("line")));
+}
+
+TEST_F(DictationScenarios, EscapeDuringCaptureTypesNothing) {
+    auto parlo = startParlo();
+    target_->focus(QStringLiteral("line"));
+
+    keyboard_.keyDown(shortcutKey);
+    microphone_.play(speech_->wavPath);
+    keyboard_.tap(QStringLiteral("Escape"));
+    keyboard_.keyUp(shortcutKey);
+
+    parlo->waitForPanel(false, 3000);
+    pause(2000);
+    EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+}
+
+TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
+    ParloOnBench::Options options;
+    options.reviewBeforeInserting = true;
+    auto parlo = startParlo(options);
+    target_->focus(QStringLiteral("area"));
+
+    dictateHolding();
+    const AccessibleControl insert = controls_.waitFor(
+        application(), QStringLiteral("Insert at Cursor"), QStringLiteral("push button"), 15000);
+    EXPECT_TRUE(target_->field(QStringLiteral("area")).text.isEmpty()) << "typed before Insert";
+    pointer_.click(insert.centre());
+
+    expectMostOfSentence(waitForText(QStringLiteral("area")));
+    EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+
+    pointer_.click(
+        controls_.waitFor(application(), QStringLiteral("Undo"), QStringLiteral("push button"))
+            .centre());
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text.isEmpty(); }, 5000,
+              QStringLiteral("Undo to remove the text"));
+}
+
+TEST_F(DictationScenarios, PasswordFieldGetsTheReviewCardAndNothingTyped) {
+    auto parlo = startParlo();
+    target_->focus(QStringLiteral("password"));
+
+    dictateHolding();
+    controls_.waitFor(application(), QStringLiteral("Insert at Cursor"),
+                      QStringLiteral("push button"), 15000);
+    EXPECT_TRUE(controls_.shows(application(), QStringLiteral("is a password field")))
+        << AtspiControls::describe(controls_.showing(application())).toStdString();
+    pause(500);
+    EXPECT_EQ(target_->field(QStringLiteral("password")).text, QString());
+}
+
+TEST_F(DictationScenarios, PolishedStyleTypesTheRewriteOrTheLiteralTextWhenTheRuntimeIsDown) {
+    for (const bool runtimeAnswers : {true, false}) {
+        SCOPED_TRACE(runtimeAnswers ? "runtime answers" : "runtime down");
+        SetUp();
+        ParloOnBench::Options options;
+        options.styleKey = QStringLiteral("polished");
+        options.modelRuntimeAnswers = runtimeAnswers;
+        auto parlo = startParlo(options);
+        target_->focus(QStringLiteral("line"));
+
+        dictateHolding();
+        const QString typed = waitForText(QStringLiteral("line"));
+        if (runtimeAnswers) {
+            EXPECT_EQ(typed, options.chatAnswer);
+            EXPECT_EQ(parlo->modelRuntime().requestsTo("/api/chat").size(), 1u);
+        } else {
+            expectMostOfSentence(typed);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "ParloOnBench.h"
+
+#include "ParloCore/store/ModelContext.h"
+#include "ParloCore/store/Settings.h"
+#include "ParloCore/store/SettingsOperations.h"
+#include "ParloCore/store/Store.h"
+#include "bench/BenchError.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+
+#include <QDir>
+
+namespace ParloBench {
+
+ParloOnBench::ParloOnBench(DesktopBench& bench, Options options)
+    : bench_(bench)
+    , options_(std::move(options)) {
+    runtime_.setInstalledModels({QString::fromLatin1(installedModel)});
+    runtime_.setChatAnswer(options_.chatAnswer);
+}
+
+ParloOnBench::~ParloOnBench() {
+    if (process_ != nullptr)
+        bench_.terminate(*process_);
+}
+
+QString ParloOnBench::storeDirectory() const {
+    return QDir(bench_.variables().value(QStringLiteral("XDG_DATA_HOME")))
+        .filePath(QStringLiteral("parlo"));
+}
+
+std::unique_ptr<ParloCore::Store> ParloOnBench::openStore() const {
+    return ParloCore::Store::open(storeDirectory());
+}
+
+void ParloOnBench::prepareStore() const {
+    auto store = openStore();
+    ParloCore::ModelContext& context = store->mainContext();
+    ParloCore::Settings* settings = ParloCore::fetchOrCreateSettings(context);
+    settings->setReviewBeforeInserting(options_.reviewBeforeInserting);
+    settings->setHistoryEnabled(options_.historyEnabled);
+    settings->setPreferredRewritePresetKey(options_.styleKey);
+    if (!options_.shortcut.isEmpty())
+        settings->setShortcutKeyCombo(options_.shortcut);
+    context.save();
+}
+
+void ParloOnBench::start() {
+    prepareStore();
+    if (!options_.modelRuntimeAnswers)
+        runtime_.stop();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("OLLAMA_HOST"), runtime_.baseUrl().authority());
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    if (!options_.appearance.isEmpty())
+        environment.insert(QStringLiteral("PARLO_APPEARANCE"), options_.appearance);
+    process_ = &bench_.launch(QStringLiteral("parlo"), {QStringLiteral(PARLO_EXECUTABLE_PATH)},
+                              environment);
+    waitUntil(
+        [this] {
+            trayWindow_ = windowsOf({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                     QStringLiteral("^parlo$")})
+                              .value(0);
+            return !trayWindow_.isEmpty();
+        },
+        20000, QStringLiteral("parlo's tray icon"));
+}
+
+QStringList ParloOnBench::windowsOf(const QStringList& searchArguments) const {
+    const auto result =
+        bench_.run(QStringList{QStringLiteral("xdotool"), QStringLiteral("search"),
+                               QStringLiteral("--pid"), QString::number(process_->pid())} +
+                   searchArguments);
+    return QString::fromUtf8(result.standardOutput).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The tray icon's window carries the application's name too.
+QString ParloOnBench::visiblePanelWindow() const {
+    QStringList windows = windowsOf(
+        {QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Parlo$")});
+    windows.removeAll(trayWindow_);
+    return windows.value(0);
+}
+
+void ParloOnBench::waitForPanel(bool visible, int timeoutMs) const {
+    waitUntil([&] { return visiblePanelWindow().isEmpty() != visible; }, timeoutMs,
+              visible ? QStringLiteral("the capture panel to show")
+                      : QStringLiteral("the capture panel to hide"));
+}
+
+} // namespace ParloBench

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "testing/FakeModelRuntime.h"
+
+#include <QString>
+#include <memory>
+
+namespace ParloCore {
+class Store;
+}
+
+namespace ParloBench {
+
+class BenchProcess;
+class DesktopBench;
+
+// The real `parlo` executable running on a desktop bench: its store prepared by the scenario
+// before it starts, and a stand-in for the local model runtime on a loopback port (found through
+// OLLAMA_HOST) that lists one installed model and answers every rewrite with `chatAnswer`.
+class ParloOnBench {
+public:
+    static constexpr auto application = "Parlo"; // the AT-SPI application name
+    static constexpr auto installedModel = "qwen2.5:1.5b-instruct";
+
+    struct Options {
+        bool reviewBeforeInserting = false;
+        bool historyEnabled = true;
+        QString styleKey = QStringLiteral("literal");
+        QString shortcut; // empty: the default (Fn, played as Right Ctrl)
+        bool modelRuntimeAnswers = true;
+        QString chatAnswer = QStringLiteral("Rewritten by the model.");
+        QString appearance; // "light" or "dark"; empty follows the desktop
+    };
+
+    ParloOnBench(DesktopBench& bench, Options options);
+    ~ParloOnBench();
+    ParloOnBench(const ParloOnBench&) = delete;
+    ParloOnBench& operator=(const ParloOnBench&) = delete;
+
+    // Writes the settings, launches parlo and waits until its tray icon is shown (the last
+    // thing start-up does); throws BenchError.
+    void start();
+    BenchProcess& process() { return *process_; }
+    ParloTesting::FakeModelRuntime& modelRuntime() { return runtime_; }
+
+    // The X window id of the capture panel while it is mapped, else empty.
+    QString visiblePanelWindow() const;
+    void waitForPanel(bool visible, int timeoutMs) const;
+    // The store as parlo saved it so far (opened anew on each call).
+    std::unique_ptr<ParloCore::Store> openStore() const;
+    QString storeDirectory() const;
+
+private:
+    void prepareStore() const;
+    QStringList windowsOf(const QStringList& searchArguments) const;
+
+    DesktopBench& bench_;
+    Options options_;
+    ParloTesting::FakeModelRuntime runtime_;
+    BenchProcess* process_ = nullptr;
+    QString trayWindow_;
+};
+
+} // namespace ParloBench
