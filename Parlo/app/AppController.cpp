@@ -6,6 +6,7 @@
 #include "Parlo/platform/atspi/AtspiFocusInspector.h"
 #include "Parlo/platform/x11/KeystrokeInserter.h"
 #include "Parlo/platform/x11/X11Display.h"
+#include "Parlo/platform/x11/X11FocusReturn.h"
 #include "Parlo/platform/x11/XTestTyper.h"
 #include "Parlo/rewrite/LocalModelRewriter.h"
 #include "Parlo/rewrite/ModelRuntimeAddress.h"
@@ -91,6 +92,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
     display_ = std::make_unique<X11Display>();
     permissions_ = std::make_unique<DesktopPermissions>(*display_);
     focus_ = std::make_unique<AtspiFocusInspector>();
+    focusReturn_ = std::make_unique<X11FocusReturn>(*display_);
     typer_ = std::make_unique<XTestTyper>(*display_, *clock_);
     auto inserter = std::make_shared<KeystrokeInserter>(*permissions_, *focus_, *typer_, *clock_);
 
@@ -135,7 +137,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         permissions_->requestAccessibility();
         permissions_->openSettings(Permission::accessibility);
     });
-    panel_ = std::make_unique<CapturePanel>(*viewModel_);
+    panel_ = std::make_unique<CapturePanel>(*viewModel_, focusReturn_.get());
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
         if (tap_)

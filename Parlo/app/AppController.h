@@ -18,6 +18,7 @@ class SystemClock;
 namespace Parlo {
 
 class AtspiFocusInspector;
+class X11FocusReturn;
 class CapturePanel;
 class CaptureViewModel;
 class DesktopPermissions;
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<X11Display> display_;
     std::unique_ptr<DesktopPermissions> permissions_;
     std::unique_ptr<AtspiFocusInspector> focus_;
+    std::unique_ptr<X11FocusReturn> focusReturn_;
     std::unique_ptr<XTestTyper> typer_;
     std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
     std::shared_ptr<LocalModelRewriter> rewriter_;

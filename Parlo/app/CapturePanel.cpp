@@ -2,6 +2,7 @@
 
 #include "CaptureViewModel.h"
 #include "PanelPlacement.h"
+#include "Parlo/platform/FocusReturn.h"
 #include "QmlTypes.h"
 
 #include <QCursor>
@@ -10,18 +11,25 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QTimer>
+#include <chrono>
 
 namespace Parlo {
 
 namespace {
+
+constexpr std::chrono::milliseconds focusSettleChecks[] = {std::chrono::milliseconds(150),
+                                                           std::chrono::milliseconds(600)};
 
 const Qt::WindowFlags panelFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 
 } // namespace
 
-CapturePanel::CapturePanel(CaptureViewModel& viewModel, QObject* parent)
+CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn, QObject* parent)
     : QObject(parent)
+    , viewModel_(viewModel)
+    , focusReturn_(focusReturn)
     , view_(std::make_unique<QQuickView>()) {
     QSurfaceFormat format = view_->format();
     format.setAlphaBufferSize(8);
@@ -76,14 +84,25 @@ QScreen* CapturePanel::mainScreen() {
 }
 
 // The review editor needs keyboard focus, which the panel never takes otherwise. While it is
-// open the panel may be activated; afterwards it stops accepting focus again, and the window
-// manager gives focus to the window below (we cannot name a foreign window to return it to).
+// open the panel may be activated; afterwards it stops accepting focus again and the window
+// that had the focus gets it back. Whether text can be typed there is asked again once that
+// application has had a moment to report its focused field.
 void CapturePanel::followKeyboardWish() {
     QQuickItem* root = view_->rootObject();
     const bool wantsKeyboard = root && root->property("wantsKeyboard").toBool();
     view_->setFlag(Qt::WindowDoesNotAcceptFocus, !wantsKeyboard);
-    if (wantsKeyboard && view_->isVisible())
+    if (wantsKeyboard && view_->isVisible() && !hasKeyboard_) {
+        if (focusReturn_)
+            focusReturn_->remember();
+        hasKeyboard_ = true;
         view_->requestActivate();
+    } else if (!wantsKeyboard && hasKeyboard_) {
+        hasKeyboard_ = false;
+        if (focusReturn_)
+            focusReturn_->giveBack();
+        for (const auto delay : focusSettleChecks)
+            QTimer::singleShot(delay, &viewModel_, &CaptureViewModel::refreshServices);
+    }
 }
 
 } // namespace Parlo

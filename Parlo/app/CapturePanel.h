@@ -11,6 +11,7 @@ class QScreen;
 namespace Parlo {
 
 class CaptureViewModel;
+class FocusReturn;
 
 // The floating window of a dictation: frameless, above other windows, never taking focus from
 // the application with the text cursor (except while the review editor is open), sized by its
@@ -20,7 +21,8 @@ class CapturePanel : public QObject {
     Q_OBJECT
 
 public:
-    explicit CapturePanel(CaptureViewModel& viewModel, QObject* parent = nullptr);
+    // `focusReturn` (may be null) gives the focus back when the review editor closes.
+    CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn, QObject* parent = nullptr);
     ~CapturePanel() override;
 
     // Shows, keeps or hides the panel for the controller's new state.
@@ -37,6 +39,9 @@ private:
     // The screen the user works on: the one under the pointer, else the primary screen.
     static QScreen* mainScreen();
 
+    CaptureViewModel& viewModel_;
+    FocusReturn* focusReturn_;
+    bool hasKeyboard_ = false;
     std::unique_ptr<QQuickView> view_;
 };
 

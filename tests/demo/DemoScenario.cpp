@@ -47,7 +47,7 @@ DemoScenario::DemoScenario() {
         inserter_->block.reset();
         viewModel_->refreshServices();
     });
-    panel_ = std::make_unique<Parlo::CapturePanel>(*viewModel_);
+    panel_ = std::make_unique<Parlo::CapturePanel>(*viewModel_, nullptr);
     controller_->onStateChange = [this](const ParloCore::DictationState& state) {
         panel_->update(state);
     };

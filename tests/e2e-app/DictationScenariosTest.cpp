@@ -1,5 +1,6 @@
 #include "ParloOnBench.h"
 #include "bench/AtspiControls.h"
+#include "bench/AtspiFocusReader.h"
 #include "bench/BenchKeyboard.h"
 #include "bench/BenchMicrophone.h"
 #include "bench/BenchPointer.h"
@@ -83,6 +84,12 @@ protected:
         EXPECT_GE(found * 2, said.size()) << "typed: " << typed.toStdString();
     }
 
+    void clickButton(const QString& name, int timeoutMs = 5000) {
+        pointer_.click(
+            controls_.waitForSettled(application(), name, QStringLiteral("push button"), timeoutMs)
+                .centre());
+    }
+
     static QString application() { return QString::fromLatin1(ParloOnBench::application); }
 
     static inline DesktopBench* bench_ = nullptr;
@@ -92,13 +99,25 @@ protected:
     BenchMicrophone microphone_{*bench_};
     BenchPointer pointer_{*bench_};
     AtspiControls controls_;
+    AtspiFocusReader focusReader_;
 };
 
 TEST_F(DictationScenarios, HoldSpeakReleaseTypesTheTranscriptThenTheToastHides) {
     auto parlo = startParlo();
     target_->focus(QStringLiteral("area"));
 
-    dictateHolding();
+    keyboard_.keyDown(shortcutKey);
+    parlo->waitForPanel(true, 2000);
+    // Appears centred, its bottom edge 80 px above the bottom of the screen (the bench has no
+    // bottom panel), without taking the keyboard focus.
+    const QRect panel = parlo->panelGeometry();
+    const QSize screen = bench_->screenSize();
+    EXPECT_NEAR(panel.center().x(), screen.width() / 2, 1);
+    EXPECT_EQ(panel.y() + panel.height(), screen.height() - 80);
+    EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+    microphone_.play(speech_->wavPath);
+    pause(250);
+    keyboard_.keyUp(shortcutKey);
     expectMostOfSentence(waitForText(QStringLiteral("area")));
     QElapsedTimer sinceTyped;
     sinceTyped.start();
@@ -144,19 +163,34 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
     target_->focus(QStringLiteral("area"));
 
     dictateHolding();
-    const AccessibleControl insert = controls_.waitFor(
-        application(), QStringLiteral("Insert at Cursor"), QStringLiteral("push button"), 15000);
+    controls_.waitFor(application(), QStringLiteral("Insert at Cursor"), {}, 15000);
     EXPECT_TRUE(target_->field(QStringLiteral("area")).text.isEmpty()) << "typed before Insert";
-    pointer_.click(insert.centre());
+    clickButton(QStringLiteral("Insert at Cursor"));
 
     expectMostOfSentence(waitForText(QStringLiteral("area")));
     EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
 
-    pointer_.click(
-        controls_.waitFor(application(), QStringLiteral("Undo"), QStringLiteral("push button"))
-            .centre());
+    clickButton(QStringLiteral("Undo"));
     waitUntil([&] { return target_->field(QStringLiteral("area")).text.isEmpty(); }, 5000,
               QStringLiteral("Undo to remove the text"));
+}
+
+TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack) {
+    ParloOnBench::Options options;
+    options.reviewBeforeInserting = true;
+    auto parlo = startParlo(options);
+    target_->focus(QStringLiteral("line"));
+
+    dictateHolding();
+    clickButton(QStringLiteral("Edit"), 15000);
+    pause(500);
+    keyboard_.tap(QStringLiteral("ctrl+a"));
+    keyboard_.type(QStringLiteral("Edited by hand"));
+    clickButton(QStringLiteral("Done"));
+    clickButton(QStringLiteral("Insert at Cursor"));
+
+    EXPECT_EQ(waitForText(QStringLiteral("line")), QStringLiteral("Edited by hand"));
+    EXPECT_EQ(target_->report().focus, QStringLiteral("line"));
 }
 
 TEST_F(DictationScenarios, PasswordFieldGetsTheReviewCardAndNothingTyped) {

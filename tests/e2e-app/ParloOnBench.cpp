@@ -10,6 +10,7 @@
 #include "bench/DesktopBench.h"
 
 #include <QDir>
+#include <QMap>
 
 namespace ParloBench {
 
@@ -81,6 +82,23 @@ QString ParloOnBench::visiblePanelWindow() const {
         {QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Parlo$")});
     windows.removeAll(trayWindow_);
     return windows.value(0);
+}
+
+QRect ParloOnBench::panelGeometry() const {
+    const QString window = visiblePanelWindow();
+    if (window.isEmpty())
+        throw BenchError(QStringLiteral("the capture panel is hidden"));
+    const QByteArray shell =
+        bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
+                           QStringLiteral("--shell"), window});
+    QMap<QString, int> values;
+    for (const QByteArray& line : shell.split('\n')) {
+        const QList<QByteArray> parts = line.split('=');
+        if (parts.size() == 2)
+            values.insert(QString::fromLatin1(parts[0]), parts[1].toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
 void ParloOnBench::waitForPanel(bool visible, int timeoutMs) const {

@@ -2,6 +2,7 @@
 
 #include "testing/FakeModelRuntime.h"
 
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -46,6 +47,8 @@ public:
     // The X window id of the capture panel while it is mapped, else empty.
     QString visiblePanelWindow() const;
     void waitForPanel(bool visible, int timeoutMs) const;
+    // The visible panel's frame in screen coordinates; throws BenchError when it is hidden.
+    QRect panelGeometry() const;
     // The store as parlo saved it so far (opened anew on each call).
     std::unique_ptr<ParloCore::Store> openStore() const;
     QString storeDirectory() const;

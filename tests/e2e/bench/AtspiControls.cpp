@@ -127,6 +127,19 @@ AccessibleControl AtspiControls::waitFor(const QString& application, const QStri
     return *found;
 }
 
+AccessibleControl AtspiControls::waitForSettled(const QString& application, const QString& name,
+                                                const QString& role, int timeoutMs,
+                                                int stillMs) const {
+    AccessibleControl control = waitFor(application, name, role, timeoutMs);
+    for (;;) {
+        pause(stillMs);
+        const AccessibleControl again = waitFor(application, name, role, timeoutMs);
+        if (again.extents == control.extents)
+            return again;
+        control = again;
+    }
+}
+
 void AtspiControls::waitUntilGone(const QString& application, const QString& name,
                                   int timeoutMs) const {
     waitUntil([&] { return !findIn(showing(application), name, {}).has_value(); }, timeoutMs,

@@ -33,6 +33,11 @@ public:
     // `role`, when given) and returns it; throws BenchError naming what was showing instead.
     AccessibleControl waitFor(const QString& application, const QString& name,
                               const QString& role = {}, int timeoutMs = 5000) const;
+    // Like waitFor, and then until the object's place on screen has stayed the same for
+    // `stillMs` (a window that is still growing or moving would take a click elsewhere).
+    AccessibleControl waitForSettled(const QString& application, const QString& name,
+                                     const QString& role = {}, int timeoutMs = 5000,
+                                     int stillMs = 200) const;
     // Waits until `application` shows nothing named `name`; throws BenchError.
     void waitUntilGone(const QString& application, const QString& name, int timeoutMs = 5000) const;
     // Whether any showing object's name or text contains `fragment`.

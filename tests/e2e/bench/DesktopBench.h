@@ -64,6 +64,7 @@ public:
     // Not among variables(): Qt 6.4 applications ignore the accessibility bus when
     // AT_SPI_BUS_ADDRESS is set; they and libatspi find it through the session bus instead.
     QString accessibilityBusAddress() const { return accessibilityBusAddress_; }
+    QSize screenSize() const { return options_.screenSize; }
     QString display() const { return variables_.value(QStringLiteral("DISPLAY")); }
     QString rootDir() const { return rootDir_; }
     QString logDir() const { return rootDir_ + QStringLiteral("/logs"); }
