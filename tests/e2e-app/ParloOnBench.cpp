@@ -83,6 +83,21 @@ QString ParloOnBench::visiblePanelWindow() const {
     return windows.value(0);
 }
 
+// xdotool matches titles with POSIX extended expressions.
+QString ParloOnBench::visibleWindowTitled(const QString& title) const {
+    QString pattern = QStringLiteral("^");
+    for (const QChar c : title) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c))
+            pattern += u'\\';
+        pattern += c;
+    }
+    // --all: the process and the title must both match (xdotool's default is either).
+    QStringList windows = windowsOf({QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), pattern + u'$'});
+    windows.removeAll(trayWindow_);
+    return windows.value(0);
+}
+
 void ParloOnBench::waitForPanel(bool visible, int timeoutMs) const {
     waitUntil([&] { return visiblePanelWindow().isEmpty() != visible; }, timeoutMs,
               visible ? QStringLiteral("the capture panel to show")
