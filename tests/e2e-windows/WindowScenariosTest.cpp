@@ -352,6 +352,9 @@ TEST_F(WindowScenarios, WindowsInLightAndDark) {
 
         click(libraryButton);
         const QString library = waitForWindow(parlo, libraryTitle);
+        // Away from the tray strip along the top edge, which would cover a corner of it.
+        bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), library,
+                            QStringLiteral("20"), QStringLiteral("80")});
         controls_.waitFor(application(), QStringLiteral("pgvector"), label);
         shoot(library, QStringLiteral("library-dictionary"));
 
