@@ -77,11 +77,19 @@ QStringList ParloOnBench::windowsOf(const QStringList& searchArguments) const {
 }
 
 // The tray icon's window carries the application's name too.
+// The panel is the one visible utility window of parlo (Setup and the tray icon carry the
+// application's name as well).
 QString ParloOnBench::visiblePanelWindow() const {
-    QStringList windows = windowsOf(
-        {QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Parlo$")});
+    QStringList windows = windowsOf({QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^Parlo$")});
     windows.removeAll(trayWindow_);
-    return windows.value(0);
+    for (const QString& window : windows) {
+        const auto type = bench_.run({QStringLiteral("xprop"), QStringLiteral("-id"), window,
+                                      QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        if (type.standardOutput.contains("_NET_WM_WINDOW_TYPE_UTILITY"))
+            return window;
+    }
+    return {};
 }
 
 QRect ParloOnBench::panelGeometry() const {
@@ -99,6 +107,21 @@ QRect ParloOnBench::panelGeometry() const {
     }
     return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
                  values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+// xdotool matches titles with POSIX extended expressions.
+QString ParloOnBench::visibleWindowTitled(const QString& title) const {
+    QString pattern = QStringLiteral("^");
+    for (const QChar c : title) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c))
+            pattern += u'\\';
+        pattern += c;
+    }
+    // --all: the process and the title must both match (xdotool's default is either).
+    QStringList windows = windowsOf({QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), pattern + u'$'});
+    windows.removeAll(trayWindow_);
+    return windows.value(0);
 }
 
 void ParloOnBench::waitForPanel(bool visible, int timeoutMs) const {

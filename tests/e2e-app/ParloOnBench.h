@@ -49,6 +49,12 @@ public:
     void waitForPanel(bool visible, int timeoutMs) const;
     // The visible panel's frame in screen coordinates; throws BenchError when it is hidden.
     QRect panelGeometry() const;
+
+    // The X window id of the tray icon (known once start() returned).
+    QString trayIconWindow() const { return trayWindow_; }
+    // The X window id of a mapped window of parlo titled exactly `title`, other than the tray
+    // icon; empty when there is none.
+    QString visibleWindowTitled(const QString& title) const;
     // The store as parlo saved it so far (opened anew on each call).
     std::unique_ptr<ParloCore::Store> openStore() const;
     QString storeDirectory() const;

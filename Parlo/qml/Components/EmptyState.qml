@@ -12,6 +12,9 @@ Column {
 
     spacing: 6
     width: 320
+    Accessible.role: Accessible.StaticText
+    Accessible.name: title
+    Accessible.description: description
 
     Canvas {
         id: icon

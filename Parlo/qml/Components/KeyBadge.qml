@@ -14,6 +14,8 @@ Rectangle {
     color: onAccent ? Qt.rgba(1, 1, 1, 0.25) : Theme.subtleFill
     border.width: onAccent ? 0 : 1
     border.color: Theme.hairline
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     Text {
         id: label

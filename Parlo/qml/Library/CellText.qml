@@ -9,4 +9,6 @@ Text {
     elide: Text.ElideRight
     font.pixelSize: Typography.body - 1
     color: Theme.ink
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

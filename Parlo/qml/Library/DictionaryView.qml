@@ -106,6 +106,8 @@ Item {
             text: dictionary.message
             font.pixelSize: Typography.subheadline
             color: Theme.muted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         RowLayout {

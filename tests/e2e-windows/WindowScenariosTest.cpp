@@ -1,0 +1,369 @@
+#include "ParloCore/store/DictationSessionRecord.h"
+#include "ParloCore/store/DictionaryEntry.h"
+#include "ParloCore/store/DictionaryOperations.h"
+#include "ParloCore/store/ModelContext.h"
+#include "ParloCore/store/Settings.h"
+#include "ParloCore/store/Store.h"
+#include "ParloCore/store/TranscriptDraftRecord.h"
+#include "ParloOnBench.h"
+#include "bench/AtspiControls.h"
+#include "bench/BenchError.h"
+#include "bench/BenchKeyboard.h"
+#include "bench/BenchPointer.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRect>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace ParloBench;
+using ParloCore::DictationSessionRecord;
+
+namespace {
+
+const QString libraryTitle = QStringLiteral("Dictionary & History");
+const QString libraryButton = QStringLiteral("Dictionary & History…");
+const QString pushButton = QStringLiteral("push button");
+const QString label = QStringLiteral("label");
+
+struct StoredSettings {
+    QString shortcut;
+    QDateTime updatedAt;
+};
+
+class WindowScenarios : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bench_ = new DesktopBench;
+        bench_->start();
+        bench_->applyToThisProcess();
+    }
+
+    static void TearDownTestSuite() { delete bench_; }
+
+    // Every scenario starts with nothing stored.
+    void SetUp() override { forgetStore(); }
+
+    static void forgetStore() {
+        QDir(QDir(bench_->variables().value(QStringLiteral("XDG_DATA_HOME")))
+                 .filePath(QStringLiteral("parlo")))
+            .removeRecursively();
+    }
+
+    static QString application() { return QString::fromLatin1(ParloOnBench::application); }
+
+    std::unique_ptr<ParloOnBench> startParlo(ParloOnBench::Options options = {}) {
+        auto parlo = std::make_unique<ParloOnBench>(*bench_, std::move(options));
+        parlo->start();
+        return parlo;
+    }
+
+    // Ends parlo and removes its store, so that the next parlo starts with nothing stored.
+    static void stopAndForgetStore(std::unique_ptr<ParloOnBench>& parlo) {
+        parlo.reset();
+        forgetStore();
+    }
+
+    QRect windowGeometry(const QString& window) const {
+        const QString shell = QString::fromUtf8(
+            bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
+                                QStringLiteral("--shell"), window}));
+        QMap<QString, int> values;
+        for (const QString& line : shell.split(u'\n', Qt::SkipEmptyParts))
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+        return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
+    }
+
+    QString waitForWindow(const ParloOnBench& parlo, const QString& title) const {
+        QString window;
+        waitUntil(
+            [&] {
+                window = parlo.visibleWindowTitled(title);
+                return !window.isEmpty();
+            },
+            5000, QStringLiteral("the window \"%1\"").arg(title));
+        return window;
+    }
+
+    void openSetupFromTray(const ParloOnBench& parlo) {
+        pointer_.click(windowGeometry(parlo.trayIconWindow()).center());
+        controls_.waitFor(application(), libraryButton, pushButton);
+    }
+
+    void openLibrary(const ParloOnBench& parlo) {
+        openSetupFromTray(parlo);
+        click(libraryButton);
+        waitForWindow(parlo, libraryTitle);
+        controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
+    }
+
+    void click(const QString& name, const QString& role = pushButton, int timeoutMs = 5000) {
+        pointer_.click(controls_.waitFor(application(), name, role, timeoutMs).centre());
+    }
+
+    // Types a path into the file dialog's path bar (Ctrl+L turns it into a text field) and
+    // presses Return: a folder opens in the dialog, a file is chosen and the dialog accepted.
+    void enterPathInFileDialog(const QString& path) {
+        controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
+        pause(200);
+        keyboard_.tap(QStringLiteral("ctrl+l"));
+        pause(150);
+        keyboard_.tap(QStringLiteral("ctrl+a"));
+        keyboard_.type(path);
+        keyboard_.tap(QStringLiteral("Return"));
+    }
+
+    void addTerm(const QString& term) {
+        keyboard_.tap(QStringLiteral("ctrl+n"));
+        controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
+        keyboard_.type(term);
+        click(QStringLiteral("Add"));
+        controls_.waitFor(application(), term, label);
+    }
+
+    static StoredSettings storedSettings(const ParloOnBench& parlo) {
+        auto store = parlo.openStore();
+        const QList<ParloCore::Settings*> rows = store->mainContext().fetch<ParloCore::Settings>();
+        if (rows.isEmpty())
+            return {};
+        return {rows.first()->shortcutKeyCombo(), rows.first()->updatedAt()};
+    }
+
+    static QStringList storedTerms(const ParloOnBench& parlo) {
+        auto store = parlo.openStore();
+        QStringList terms;
+        for (const ParloCore::DictionaryEntry* entry :
+             store->mainContext().fetch<ParloCore::DictionaryEntry>())
+            terms.append(entry->term());
+        terms.sort();
+        return terms;
+    }
+
+    static QStringList storedSessionTexts(const ParloOnBench& parlo) {
+        auto store = parlo.openStore();
+        QStringList texts;
+        for (const DictationSessionRecord* session :
+             store->mainContext().fetch<DictationSessionRecord>())
+            texts.append(session->draft() ? session->draft()->literalTranscript() : QString());
+        texts.sort();
+        return texts;
+    }
+
+    void waitForStored(const std::function<bool()>& stored, const QString& what) {
+        waitUntil(stored, 3000, what);
+    }
+
+    static void seedTerms(const ParloOnBench& parlo, const QStringList& terms) {
+        auto store = parlo.openStore();
+        for (const QString& term : terms)
+            ParloCore::insertDictionaryEntry(term, store->mainContext());
+        store->mainContext().save();
+    }
+
+    static void seedSessions(const ParloOnBench& parlo, const QStringList& literals) {
+        auto store = parlo.openStore();
+        ParloCore::ModelContext& context = store->mainContext();
+        QDateTime createdAt = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString& literal : literals) {
+            auto* session = context.insert(std::make_unique<DictationSessionRecord>(
+                DictationSessionRecord::Outcome::inserted, DictationSessionRecord::Platform::linux,
+                std::nullopt, 30));
+            session->setCreatedAt(createdAt);
+            session->setDraft(context.insert(
+                std::make_unique<ParloCore::TranscriptDraftRecord>(literal, std::nullopt)));
+            createdAt = createdAt.addSecs(600);
+        }
+        context.save();
+    }
+
+    // The showing push button named `name` whose centre is nearest to `row`'s vertically.
+    AccessibleControl buttonInRowOf(const QString& name, const AccessibleControl& row) const {
+        std::optional<AccessibleControl> nearest;
+        for (const AccessibleControl& control : controls_.showing(application()))
+            if (control.role == pushButton && control.name == name &&
+                (!nearest || std::abs(control.centre().y() - row.centre().y()) <
+                                 std::abs(nearest->centre().y() - row.centre().y())))
+                nearest = control;
+        if (!nearest)
+            throw BenchError(QStringLiteral("no %1 button showing").arg(name));
+        return *nearest;
+    }
+
+    static inline DesktopBench* bench_ = nullptr;
+    BenchKeyboard keyboard_{*bench_};
+    BenchPointer pointer_{*bench_};
+    AtspiControls controls_;
+};
+
+TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
+    auto parlo = startParlo();
+    const StoredSettings before = storedSettings(*parlo);
+    ASSERT_EQ(before.shortcut, QStringLiteral("Fn"));
+
+    openSetupFromTray(*parlo);
+    click(QStringLiteral("Change"));
+    controls_.waitFor(application(), QStringLiteral("Press Fn or a shortcut…"), label);
+    keyboard_.tap(QStringLiteral("ctrl+alt+space"));
+
+    const QString recorded = QStringLiteral("⌃ ⌥ Space");
+    controls_.waitFor(application(), recorded, label);
+    controls_.waitFor(application(), QStringLiteral("Change"), pushButton);
+    StoredSettings after;
+    waitForStored(
+        [&] {
+            after = storedSettings(*parlo);
+            return after.shortcut == recorded;
+        },
+        QStringLiteral("the recorded shortcut in the store"));
+    EXPECT_GT(after.updatedAt, before.updatedAt);
+
+    // Alt+F4: openbox asks the focused Setup window to close.
+    keyboard_.tap(QStringLiteral("alt+F4"));
+    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+              QStringLiteral("the Setup window to close"));
+
+    keyboard_.keyDown(QStringLiteral("ctrl+alt+space"));
+    parlo->waitForPanel(true, 1000);
+    pause(400);
+    keyboard_.keyUp(QStringLiteral("ctrl+alt+space"));
+    // Nothing was said: the dictation ends with a notice whose OK closes the panel.
+    click(QStringLiteral("OK"), pushButton, 15000);
+    parlo->waitForPanel(false, 3000);
+}
+
+TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {
+    auto parlo = startParlo();
+    openLibrary(*parlo);
+    controls_.waitFor(application(), QStringLiteral("No Terms"), {});
+
+    addTerm(QStringLiteral("Kubernetes"));
+    addTerm(QStringLiteral("Okafor"));
+    waitForStored(
+        [&] {
+            return storedTerms(*parlo) ==
+                   QStringList{QStringLiteral("Kubernetes"), QStringLiteral("Okafor")};
+        },
+        QStringLiteral("both terms in the store"));
+
+    const QString folder = bench_->filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString exported = folder + QStringLiteral("/terms.txt");
+    click(QStringLiteral("Export…"));
+    enterPathInFileDialog(exported);
+
+    controls_.waitFor(application(), QStringLiteral("Exported 2 terms."), label);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << exported.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("Kubernetes\nOkafor\n"));
+
+    stopAndForgetStore(parlo);
+    parlo = startParlo();
+    openLibrary(*parlo);
+    controls_.waitFor(application(), QStringLiteral("No Terms"), {});
+    click(QStringLiteral("Import…"));
+    enterPathInFileDialog(folder);
+    click(QStringLiteral("terms.txt"), {});
+    click(QStringLiteral("Open"));
+
+    controls_.waitFor(
+        application(),
+        QStringLiteral("Imported 2 new terms (0 skipped as blank, too long, or already present)."),
+        label);
+    controls_.waitFor(application(), QStringLiteral("Okafor"), label);
+    waitForStored(
+        [&] {
+            return storedTerms(*parlo) ==
+                   QStringList{QStringLiteral("Kubernetes"), QStringLiteral("Okafor")};
+        },
+        QStringLiteral("the imported terms in the store"));
+}
+
+TEST_F(WindowScenarios, HistoryRowDeletedAfterConfirmationLeavesTheStore) {
+    ParloOnBench parlo(*bench_, {});
+    const QString kept = QStringLiteral("send the budget to finance");
+    const QString doomed = QStringLiteral("water the garden on sunday");
+    seedSessions(parlo, {kept, doomed});
+    parlo.start();
+
+    openLibrary(parlo);
+    click(QStringLiteral("History"));
+    const AccessibleControl row = controls_.waitFor(application(), doomed, label);
+    controls_.waitFor(application(), kept, label);
+
+    const AccessibleControl rowButton = buttonInRowOf(QStringLiteral("Delete"), row);
+    pointer_.click(rowButton.centre());
+    AccessibleControl confirm;
+    waitUntil(
+        [&] {
+            for (const AccessibleControl& control : controls_.showing(application()))
+                if (control.role == pushButton && control.name == QStringLiteral("Delete") &&
+                    control.extents.x() < rowButton.extents.x() - 40) {
+                    confirm = control;
+                    return true;
+                }
+            return false;
+        },
+        5000, QStringLiteral("the confirmation's Delete button"));
+    pointer_.click(confirm.centre());
+
+    controls_.waitUntilGone(application(), doomed);
+    waitForStored([&] { return storedSessionTexts(parlo) == QStringList{kept}; },
+                  QStringLiteral("the deleted row to leave the store"));
+}
+
+// The Setup window and both library sections in light and dark, as a user sees them.
+TEST_F(WindowScenarios, WindowsInLightAndDark) {
+    const QString directory = qEnvironmentVariableIsSet("PARLO_SCREENSHOT_DIR")
+                                  ? qEnvironmentVariable("PARLO_SCREENSHOT_DIR")
+                                  : bench_->filePath(QStringLiteral("screenshots"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(appearance.toStdString());
+        ParloOnBench::Options options;
+        options.appearance = appearance;
+        forgetStore();
+        ParloOnBench parlo(*bench_, options);
+        seedTerms(parlo, {QStringLiteral("Kubernetes"), QStringLiteral("Okafor"),
+                          QStringLiteral("pgvector"), QStringLiteral("Zoë Saldaña")});
+        seedSessions(parlo,
+                     {QStringLiteral("Send the quarterly numbers to finance before noon."),
+                      QStringLiteral("Remind me to call the plumber about the leaking tap in "
+                                     "the kitchen, and ask whether Thursday morning works "
+                                     "for him or if Friday is better.")});
+        parlo.start();
+        const auto shoot = [&](const QString& window, const QString& name) {
+            pause(400);
+            const QString path =
+                QStringLiteral("%1/%2-on-bench-%3.png").arg(directory, name, appearance);
+            bench_->screenshot(path, window);
+            EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
+        };
+
+        openSetupFromTray(parlo);
+        shoot(waitForWindow(parlo, QStringLiteral("Parlo")), QStringLiteral("setup"));
+
+        click(libraryButton);
+        const QString library = waitForWindow(parlo, libraryTitle);
+        // Away from the tray strip along the top edge, which would cover a corner of it.
+        bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), library,
+                            QStringLiteral("20"), QStringLiteral("80")});
+        controls_.waitFor(application(), QStringLiteral("pgvector"), label);
+        shoot(library, QStringLiteral("library-dictionary"));
+
+        click(QStringLiteral("History"));
+        controls_.waitFor(application(),
+                          QStringLiteral("Send the quarterly numbers to finance before noon."),
+                          label);
+        shoot(library, QStringLiteral("library-history"));
+    }
+}
+
+} // namespace
