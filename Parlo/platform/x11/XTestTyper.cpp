@@ -39,8 +39,8 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
     for (const auto& key : spares_)
         spareCodes.insert(key.code);
     layout_ = LayoutKeys::read(display_.get(), spareCodes);
-    // Bind as much of the whole text as fits at once, so its chunks need no further changes.
-    auto burst = nextBurst(UnicodeKeysyms::forText(text), 0);
+    upcoming_ = UnicodeKeysyms::forText(text);
+    auto burst = nextBurst(upcoming_, 0);
     if (!burst.missing.empty())
         co_await bind(std::move(burst.missing), std::move(burst.needed));
 }
@@ -134,8 +134,7 @@ QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsi
         changed.insert(candidates[i]->code);
     }
     writeMapping(changed);
-    display_.sync();
-    co_await clock_.sleep(mappingSettle);
+    XFlush(display_.get());
 }
 
 void XTestTyper::writeMapping(const std::set<unsigned char>& changed) {
@@ -165,18 +164,37 @@ void XTestTyper::writeMapping(const std::set<unsigned char>& changed) {
 QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
     requireDisplay();
     const auto keysyms = UnicodeKeysyms::forText(chunk);
+    const auto ahead = lookahead(keysyms);
+    upcoming_ =
+        ahead.size() > keysyms.size()
+            ? std::vector<unsigned long>(ahead.begin() + qsizetype(keysyms.size()), ahead.end())
+            : std::vector<unsigned long>();
     std::size_t position = 0;
     while (position < keysyms.size()) {
-        auto burst = nextBurst(keysyms, position);
-        if (burst.end == position)
+        auto burst = nextBurst(ahead, position);
+        const auto end = std::min(burst.end, keysyms.size());
+        if (end == position)
             throw ParloCore::ServiceError(
                 QStringLiteral("The keyboard map has no free key for typing characters."));
-        if (!burst.missing.empty())
+        // Binds what the text ahead needs only once this chunk needs some of it.
+        const bool chunkNeedsMore =
+            std::any_of(keysyms.begin() + qsizetype(position), keysyms.begin() + qsizetype(end),
+                        [&](unsigned long keysym) {
+                            return std::find(burst.missing.begin(), burst.missing.end(), keysym) !=
+                                   burst.missing.end();
+                        });
+        if (chunkNeedsMore)
             co_await bind(std::move(burst.missing), std::move(burst.needed));
         press(std::vector<unsigned long>(keysyms.begin() + qsizetype(position),
-                                         keysyms.begin() + qsizetype(burst.end)));
-        position = burst.end;
+                                         keysyms.begin() + qsizetype(end)));
+        position = end;
     }
+}
+
+std::vector<unsigned long> XTestTyper::lookahead(const std::vector<unsigned long>& chunk) const {
+    const bool prepared = upcoming_.size() >= chunk.size() &&
+                          std::equal(chunk.begin(), chunk.end(), upcoming_.begin());
+    return prepared ? upcoming_ : chunk;
 }
 
 XTestTyper::Burst XTestTyper::nextBurst(const std::vector<unsigned long>& keysyms,

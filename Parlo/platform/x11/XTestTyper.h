@@ -19,10 +19,13 @@ class X11Display;
 // a spare keycode (one with no keysyms in the current map), and that key is pressed and released.
 // Bindings stay while typing goes on, so a text reuses its keys; they are put back to nothing a few
 // seconds after the last keystroke. Main thread only.
+//
+// A client handles a map change before any key sent after it, so binding a free key needs no
+// wait. Only giving a used key a new meaning does: the client must first have handled every key
+// that used the old one, which a ping answer proves. Binding looks ahead over the whole text given
+// to `prepare`, so that one change covers as many chunks as the spare keys allow.
 class XTestTyper final : public KeyTyper {
 public:
-    // Lets the focused client read the new keyboard map before keys that use it arrive.
-    static constexpr std::chrono::milliseconds mappingSettle{10};
     static constexpr std::chrono::milliseconds restoreDelay{3000};
     static constexpr std::chrono::milliseconds modifierPoll{10};
     static constexpr std::chrono::milliseconds modifierPatience{1000};
@@ -58,6 +61,9 @@ private:
     };
 
     void requireDisplay() const;
+    // The keysyms from the prepared text on, when `chunk` is what comes next in it; otherwise
+    // (typing that was not prepared) only the chunk's own.
+    std::vector<unsigned long> lookahead(const std::vector<unsigned long>& chunk) const;
     Burst nextBurst(const std::vector<unsigned long>& keysyms, std::size_t from);
     QCoro::Task<> waitForModifiersUp();
     void findSpareKeys();
@@ -72,7 +78,8 @@ private:
     ParloCore::Clock& clock_;
     WindowPing ping_;
     LayoutKeys layout_;
-    std::vector<SpareKey> spares_; // in keycode order
+    std::vector<SpareKey> spares_;        // in keycode order
+    std::vector<unsigned long> upcoming_; // the prepared text's keysyms not typed yet
     quint64 uses_ = 0;
     long keysSinceSettle_ = 0;
     QTimer restoreTimer_;
