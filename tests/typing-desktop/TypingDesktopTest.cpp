@@ -69,7 +69,7 @@ TEST_F(TypingDesktopTest, ExactTextArrives) {
         desk->clear(c.field);
         desk->insert(c.text);
         EXPECT_EQ(desk->waitForText(c.field, c.text).toStdString(), c.text.toStdString())
-            << c.name << " (" << desk->typer->spareKeyCount() << " spare keys)";
+            << c.name << " (" << desk->typer->spareSlotCount() << " spare slots)";
     }
 }
 

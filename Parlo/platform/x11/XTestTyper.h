@@ -15,10 +15,11 @@ namespace Parlo {
 class X11Display;
 
 // Types Unicode text through XTest. A character the current layout has a key for (alone or
-// with Shift) is typed with that key. Any other character's keysym is bound, as the pair {K, K}, to
-// a spare keycode (one with no keysyms in the current map), and that key is pressed and released.
-// Bindings stay while typing goes on, so a text reuses its keys; they are put back to nothing a few
-// seconds after the last keystroke. Main thread only.
+// with Shift) is typed with that key. Any other character's keysym is bound to a spare keycode
+// (one with no keysyms in the current map), which then carries two characters: one typed alone,
+// the other with Shift (a single one is bound as the pair {K, K}). Bindings stay while typing goes
+// on, so a text reuses its keys; they are put back to nothing a few seconds after the last
+// keystroke. Main thread only.
 //
 // A client handles a map change before any key sent after it, so binding a free key needs no
 // wait. Only giving a used key a new meaning does: the client must first have handled every key
@@ -41,12 +42,14 @@ public:
     QCoro::Task<> typeChunk(QString chunk) override;
     QCoro::Task<> pressBackspace(int count) override;
 
-    // The number of spare keycodes found at the last `prepare`.
-    std::size_t spareKeyCount() const { return spares_.size(); }
+    // The number of characters the spare keycodes found at the last `prepare` can carry.
+    std::size_t spareSlotCount() const { return slots_.size(); }
 
 private:
-    struct SpareKey {
+    // One character place on a spare keycode: pressed alone or with Shift.
+    struct SpareSlot {
         unsigned char code = 0;
+        bool shift = false;
         unsigned long keysym = 0; // 0 (NoSymbol) while free
         quint64 lastUse = 0;
         bool usedSinceSettle = false;
@@ -67,7 +70,9 @@ private:
     Burst nextBurst(const std::vector<unsigned long>& keysyms, std::size_t from);
     QCoro::Task<> waitForModifiersUp();
     void findSpareKeys();
-    SpareKey* spareFor(unsigned long keysym);
+    SpareSlot* slotFor(unsigned long keysym);
+    // Slots typed with Shift need the layout's own Shift key.
+    bool usable(const SpareSlot& slot) const { return !slot.shift || layout_.shiftCode(); }
     QCoro::Task<> bind(std::vector<unsigned long> keysyms, std::set<unsigned long> keep);
     void writeMapping(const std::set<unsigned char>& changed);
     void press(const std::vector<unsigned long>& keysyms);
@@ -78,7 +83,7 @@ private:
     ParloCore::Clock& clock_;
     WindowPing ping_;
     LayoutKeys layout_;
-    std::vector<SpareKey> spares_;        // in keycode order
+    std::vector<SpareSlot> slots_;        // in keycode order, the one without Shift first
     std::vector<unsigned long> upcoming_; // the prepared text's keysyms not typed yet
     quint64 uses_ = 0;
     long keysSinceSettle_ = 0;
