@@ -4,6 +4,7 @@
 #include "UnicodeKeysyms.h"
 #include "X11Display.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <algorithm>
@@ -18,10 +19,14 @@ XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
     , ping_(display, clock) {
     restoreTimer_.setSingleShot(true);
     restoreTimer_.setInterval(restoreDelay);
-    restoreTimer_.callOnTimeout([this] { restoreSpareKeys(); });
+    restoreTimer_.callOnTimeout([this] {
+        relockCapsLock();
+        restoreSpareKeys();
+    });
 }
 
 XTestTyper::~XTestTyper() {
+    relockCapsLock();
     restoreSpareKeys();
 }
 
@@ -35,11 +40,13 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
     requireDisplay();
     co_await waitForModifiersUp();
     findSpareKeys();
+    upcoming_ = UnicodeKeysyms::forText(text);
+    if (!upcoming_.empty())
+        unlockCapsLock();
     std::set<unsigned char> spareCodes;
     for (const auto& slot : slots_)
         spareCodes.insert(slot.code);
     layout_ = LayoutKeys::read(display_.get(), spareCodes);
-    upcoming_ = UnicodeKeysyms::forText(text);
     auto burst = nextBurst(upcoming_, 0);
     if (!burst.missing.empty())
         co_await bind(std::move(burst.missing), std::move(burst.needed));
@@ -194,6 +201,8 @@ QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
                                          keysyms.begin() + qsizetype(end)));
         position = end;
     }
+    if (upcoming_.empty())
+        relockCapsLock();
 }
 
 std::vector<unsigned long> XTestTyper::lookahead(const std::vector<unsigned long>& chunk) const {
@@ -260,6 +269,23 @@ QCoro::Task<> XTestTyper::pressBackspace(int count) {
         pressKey(code);
     XFlush(display_.get());
     co_return;
+}
+
+void XTestTyper::unlockCapsLock() {
+    XkbStateRec state{};
+    if (capsLockUnlocked_ || XkbGetState(display_.get(), XkbUseCoreKbd, &state) != Success ||
+        !(state.locked_mods & LockMask))
+        return;
+    XkbLockModifiers(display_.get(), XkbUseCoreKbd, LockMask, 0);
+    capsLockUnlocked_ = display_.sync();
+}
+
+void XTestTyper::relockCapsLock() {
+    if (!capsLockUnlocked_ || !display_.get())
+        return;
+    capsLockUnlocked_ = false;
+    XkbLockModifiers(display_.get(), XkbUseCoreKbd, LockMask, LockMask);
+    XFlush(display_.get());
 }
 
 void XTestTyper::restoreSpareKeys() {

@@ -25,6 +25,9 @@ class X11Display;
 // wait. Only giving a used key a new meaning does: the client must first have handled every key
 // that used the old one, which a ping answer proves. Binding looks ahead over the whole text given
 // to `prepare`, so that one change covers as many chunks as the spare keys allow.
+//
+// Caps Lock would change the case of what the keys type: it is unlocked while a prepared text is
+// typed and locked again after its last chunk.
 class XTestTyper final : public KeyTyper {
 public:
     static constexpr std::chrono::milliseconds restoreDelay{3000};
@@ -78,6 +81,8 @@ private:
     void press(const std::vector<unsigned long>& keysyms);
     void pressKey(unsigned char code);
     void restoreSpareKeys();
+    void unlockCapsLock();
+    void relockCapsLock();
 
     X11Display& display_;
     ParloCore::Clock& clock_;
@@ -87,6 +92,7 @@ private:
     std::vector<unsigned long> upcoming_; // the prepared text's keysyms not typed yet
     quint64 uses_ = 0;
     long keysSinceSettle_ = 0;
+    bool capsLockUnlocked_ = false;
     QTimer restoreTimer_;
 };
 
