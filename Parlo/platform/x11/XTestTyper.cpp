@@ -276,8 +276,10 @@ void XTestTyper::unlockCapsLock() {
     if (capsLockUnlocked_ || XkbGetState(display_.get(), XkbUseCoreKbd, &state) != Success ||
         !(state.locked_mods & LockMask))
         return;
+    // Marked before it is known to have worked: locking again is harmless, staying unlocked
+    // is not.
     XkbLockModifiers(display_.get(), XkbUseCoreKbd, LockMask, 0);
-    capsLockUnlocked_ = display_.sync();
+    capsLockUnlocked_ = true;
 }
 
 void XTestTyper::relockCapsLock() {
