@@ -3,6 +3,11 @@
 #include "bench/BenchError.h"
 #include "bench/BenchWait.h"
 
+#include "Parlo/platform/x11/WindowPing.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace ParloTyping {
 
 namespace {
@@ -96,6 +101,11 @@ bool TypingDesk::undo() {
     return runToEnd(inserter->undoLastInsertion());
 }
 
+bool TypingDesk::pingActiveWindow() {
+    Parlo::WindowPing ping(*display, clock);
+    return runToEnd(ping.roundTrip());
+}
+
 QString TypingDesk::waitForText(const QString& field, const QString& expected, int timeoutMs) {
     QString text;
     try {
@@ -108,6 +118,20 @@ QString TypingDesk::waitForText(const QString& field, const QString& expected, i
     } catch (const ParloBench::BenchError&) {
     }
     return text;
+}
+
+bool TypingDesk::capsLocked() const {
+    XkbStateRec state{};
+    XkbGetState(display->get(), XkbUseCoreKbd, &state);
+    return state.locked_mods & LockMask;
+}
+
+bool TypingDesk::keyDown(const QString& keysymName) const {
+    char keys[32] = {};
+    XQueryKeymap(display->get(), keys);
+    const auto code =
+        XKeysymToKeycode(display->get(), XStringToKeysym(keysymName.toLatin1().constData()));
+    return code && (keys[code / 8] & (1 << (code % 8)));
 }
 
 } // namespace ParloTyping

@@ -30,8 +30,13 @@ public:
     // throws.
     void insert(const QString& text);
     bool undo();
+    // Whether the client of the active window answers a ping.
+    bool pingActiveWindow();
     // The field's text once it equals `expected`, or its last text after `timeoutMs`.
     QString waitForText(const QString& field, const QString& expected, int timeoutMs = 5000);
+    // The keyboard as the X server sees it now.
+    bool capsLocked() const;
+    bool keyDown(const QString& keysymName) const;
 
     ParloBench::DesktopBench bench;
     std::unique_ptr<ParloBench::BenchTarget> target;

@@ -39,6 +39,19 @@ QString paragraph(int characters) {
     return text;
 }
 
+// Every Greek letter, lower and upper case, and then all of them again: the keys typing them
+// must be given new meanings while the text is being typed.
+QString greekTwice() {
+    QString letters;
+    for (char16_t lower = u'α'; lower <= u'ω'; ++lower)
+        if (lower != u'ς') {
+            letters += QChar(lower);
+            letters += QChar(char16_t(lower - 0x20));
+            letters += QLatin1Char(' ');
+        }
+    return letters + QLatin1Char('\n') + letters;
+}
+
 void setAccessibilityBus(bool enabled) {
     auto call = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -63,14 +76,56 @@ TEST_F(TypingDesktopTest, ExactTextArrives) {
         {"emoji family", "line", QString::fromUtf8("family 👨‍👩‍👧‍👦 here")},
         {"missing from the layout", "line",
          QString::fromUtf8("ŧ ŋ Ω ∑ ♞ ☃ ₿ ⅞ ẞ ǅ")},
+        {"more characters than spare keys, twice", "area", greekTwice()},
         {"long paragraph with line breaks", "area", paragraph(2000)},
     };
     for (const auto& c : cases) {
         desk->clear(c.field);
         desk->insert(c.text);
         EXPECT_EQ(desk->waitForText(c.field, c.text).toStdString(), c.text.toStdString())
-            << c.name << " (" << desk->typer->spareKeyCount() << " spare keys)";
+            << c.name << " (" << desk->typer->spareSlotCount() << " spare slots)";
     }
+}
+
+TEST_F(TypingDesktopTest, TheTargetAnswersPings) {
+    // Typing relies on the answer, not on its unconfirmed waits, to reuse keys.
+    desk->focus(QStringLiteral("line"));
+    EXPECT_TRUE(desk->pingActiveWindow());
+}
+
+TEST_F(TypingDesktopTest, CapsLockChangesNoCaseAndStaysOn) {
+    desk->bench.run(
+        {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+    ParloBench::waitUntil([&] { return desk->capsLocked(); }, 5000, QStringLiteral("Caps Lock on"));
+    const QString typed = QString::fromUtf8("Hello World, øé ÆØ ŧŦ!");
+    desk->clear(QStringLiteral("line"));
+    desk->insert(typed);
+    EXPECT_EQ(desk->waitForText(QStringLiteral("line"), typed).toStdString(), typed.toStdString());
+    EXPECT_TRUE(desk->capsLocked());
+
+    desk->bench.run(
+        {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+    ParloBench::waitUntil([&] { return !desk->capsLocked(); }, 5000,
+                          QStringLiteral("Caps Lock off"));
+}
+
+TEST_F(TypingDesktopTest, HeldControlIsReleasedAndTextArrivesAsText) {
+    // With Control down, these letters would select all, cut and paste.
+    const QString before = QStringLiteral("kept ");
+    const QString typed = QStringLiteral("axv typed");
+    desk->clear(QStringLiteral("line"));
+    desk->insert(before);
+    ASSERT_EQ(desk->waitForText(QStringLiteral("line"), before), before);
+    desk->bench.run(
+        {QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Control_L")});
+    ASSERT_TRUE(desk->keyDown(QStringLiteral("Control_L")));
+
+    desk->insert(typed);
+    EXPECT_EQ(desk->waitForText(QStringLiteral("line"), before + typed).toStdString(),
+              (before + typed).toStdString());
+    EXPECT_FALSE(desk->keyDown(QStringLiteral("Control_L")));
+    desk->bench.run(
+        {QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Control_L")});
 }
 
 TEST_F(TypingDesktopTest, BlockFollowsFocusAndAccessibility) {

@@ -4,6 +4,7 @@
 #include "UnicodeKeysyms.h"
 #include "X11Display.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <algorithm>
@@ -18,10 +19,14 @@ XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
     , ping_(display, clock) {
     restoreTimer_.setSingleShot(true);
     restoreTimer_.setInterval(restoreDelay);
-    restoreTimer_.callOnTimeout([this] { restoreSpareKeys(); });
+    restoreTimer_.callOnTimeout([this] {
+        relockCapsLock();
+        restoreSpareKeys();
+    });
 }
 
 XTestTyper::~XTestTyper() {
+    relockCapsLock();
     restoreSpareKeys();
 }
 
@@ -35,12 +40,14 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
     requireDisplay();
     co_await waitForModifiersUp();
     findSpareKeys();
+    upcoming_ = UnicodeKeysyms::forText(text);
+    if (!upcoming_.empty())
+        unlockCapsLock();
     std::set<unsigned char> spareCodes;
-    for (const auto& key : spares_)
-        spareCodes.insert(key.code);
+    for (const auto& slot : slots_)
+        spareCodes.insert(slot.code);
     layout_ = LayoutKeys::read(display_.get(), spareCodes);
-    // Bind as much of the whole text as fits at once, so its chunks need no further changes.
-    auto burst = nextBurst(UnicodeKeysyms::forText(text), 0);
+    auto burst = nextBurst(upcoming_, 0);
     if (!burst.missing.empty())
         co_await bind(std::move(burst.missing), std::move(burst.needed));
 }
@@ -81,51 +88,55 @@ void XTestTyper::findSpareKeys() {
     KeySym* map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &width);
     if (!map)
         return;
-    std::vector<SpareKey> found;
+    std::vector<SpareSlot> found;
     for (int code = minCode; code <= maxCode; ++code) {
         const KeySym* syms = map + (code - minCode) * width;
-        auto owned = std::find_if(spares_.begin(), spares_.end(), [&](const SpareKey& key) {
-            return key.code == code && key.keysym != 0 && key.keysym == syms[0];
-        });
-        if (owned != spares_.end())
-            found.push_back(*owned);
-        else if (std::all_of(syms, syms + width, [](KeySym sym) { return sym == NoSymbol; }))
-            found.push_back(SpareKey{static_cast<unsigned char>(code)});
+        const auto first = std::find_if(slots_.begin(), slots_.end(),
+                                        [&](const SpareSlot& slot) { return slot.code == code; });
+        const bool owned = first != slots_.end() && first + 1 != slots_.end() &&
+                           (first + 1)->code == code && (first->keysym || (first + 1)->keysym) &&
+                           syms[0] == (first->keysym ? first->keysym : (first + 1)->keysym);
+        if (owned) {
+            found.insert(found.end(), first, first + 2);
+        } else if (std::all_of(syms, syms + width, [](KeySym sym) { return sym == NoSymbol; })) {
+            found.push_back(SpareSlot{static_cast<unsigned char>(code), false});
+            found.push_back(SpareSlot{static_cast<unsigned char>(code), true});
+        }
     }
     XFree(map);
-    spares_ = std::move(found);
+    slots_ = std::move(found);
 }
 
-XTestTyper::SpareKey* XTestTyper::spareFor(unsigned long keysym) {
-    auto key = std::find_if(spares_.begin(), spares_.end(),
-                            [&](const SpareKey& spare) { return spare.keysym == keysym; });
-    return key == spares_.end() ? nullptr : &*key;
+XTestTyper::SpareSlot* XTestTyper::slotFor(unsigned long keysym) {
+    auto slot = std::find_if(slots_.begin(), slots_.end(),
+                             [&](const SpareSlot& spare) { return spare.keysym == keysym; });
+    return slot == slots_.end() ? nullptr : &*slot;
 }
 
 QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsigned long> keep) {
-    // Free keys first, then the least recently used bindings that this burst does not need.
-    std::vector<SpareKey*> candidates;
-    for (auto& key : spares_)
-        if (key.keysym == 0)
-            candidates.push_back(&key);
-    std::vector<SpareKey*> bound;
-    for (auto& key : spares_)
-        if (key.keysym != 0 && !keep.count(key.keysym))
-            bound.push_back(&key);
+    // Free slots first, then the least recently used bindings that this burst does not need.
+    std::vector<SpareSlot*> candidates;
+    for (auto& slot : slots_)
+        if (slot.keysym == 0 && usable(slot))
+            candidates.push_back(&slot);
+    std::vector<SpareSlot*> bound;
+    for (auto& slot : slots_)
+        if (slot.keysym != 0 && !keep.count(slot.keysym))
+            bound.push_back(&slot);
     std::sort(bound.begin(), bound.end(),
-              [](const SpareKey* a, const SpareKey* b) { return a->lastUse < b->lastUse; });
+              [](const SpareSlot* a, const SpareSlot* b) { return a->lastUse < b->lastUse; });
     candidates.insert(candidates.end(), bound.begin(), bound.end());
     candidates.resize(std::min(candidates.size(), keysyms.size()));
 
     if (std::any_of(candidates.begin(), candidates.end(),
-                    [](const SpareKey* key) { return key->usedSinceSettle; })) {
-        // A keycode is about to mean something else: the focused client must have handled
+                    [](const SpareSlot* slot) { return slot->usedSinceSettle; })) {
+        // A slot is about to mean something else: the focused client must have handled
         // every key that used it.
         if (!co_await ping_.roundTrip())
             co_await clock_.sleep(std::min(unconfirmedWaitPerKey * keysSinceSettle_,
                                            std::chrono::milliseconds(unconfirmedWaitLimit)));
-        for (auto& key : spares_)
-            key.usedSinceSettle = false;
+        for (auto& slot : slots_)
+            slot.usedSinceSettle = false;
         keysSinceSettle_ = 0;
     }
     std::set<unsigned char> changed;
@@ -134,62 +145,85 @@ QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsi
         changed.insert(candidates[i]->code);
     }
     writeMapping(changed);
-    display_.sync();
-    co_await clock_.sleep(mappingSettle);
+    XFlush(display_.get());
 }
 
 void XTestTyper::writeMapping(const std::set<unsigned char>& changed) {
-    // One request per run of adjacent spare keys, covering the changed ones: every client
-    // re-reads the keyboard map after each request.
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < spares_.size(); ++i) {
-        const bool runEnds = i + 1 == spares_.size() || spares_[i + 1].code != spares_[i].code + 1;
-        if (!runEnds)
+    // One request per run of adjacent changed keycodes: every client re-reads the keyboard map
+    // after each request. A key with one character carries it on both levels.
+    std::vector<KeySym> syms;
+    unsigned char runStart = 0;
+    const auto flush = [&] {
+        if (!syms.empty())
+            XChangeKeyboardMapping(display_.get(), runStart, 2, syms.data(), int(syms.size() / 2));
+        syms.clear();
+    };
+    for (std::size_t i = 0; i + 1 < slots_.size(); i += 2) {
+        const auto code = slots_[i].code;
+        if (!changed.count(code) || slots_[i + 1].code != code)
             continue;
-        std::size_t first = runStart, last = i;
-        while (first <= i && !changed.count(spares_[first].code))
-            ++first;
-        while (last > first && !changed.count(spares_[last].code))
-            --last;
-        if (first <= last && changed.count(spares_[first].code)) {
-            std::vector<KeySym> syms;
-            for (std::size_t k = first; k <= last; ++k)
-                syms.insert(syms.end(), 2, spares_[k].keysym);
-            XChangeKeyboardMapping(display_.get(), spares_[first].code, 2, syms.data(),
-                                   int(last - first + 1));
-        }
-        runStart = i + 1;
+        if (!syms.empty() && code != runStart + syms.size() / 2)
+            flush();
+        if (syms.empty())
+            runStart = code;
+        const auto plain = slots_[i].keysym, shifted = slots_[i + 1].keysym;
+        syms.push_back(plain ? plain : shifted);
+        syms.push_back(shifted ? shifted : plain);
     }
+    flush();
 }
 
 QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
     requireDisplay();
     const auto keysyms = UnicodeKeysyms::forText(chunk);
+    const auto ahead = lookahead(keysyms);
+    upcoming_ =
+        ahead.size() > keysyms.size()
+            ? std::vector<unsigned long>(ahead.begin() + qsizetype(keysyms.size()), ahead.end())
+            : std::vector<unsigned long>();
     std::size_t position = 0;
     while (position < keysyms.size()) {
-        auto burst = nextBurst(keysyms, position);
-        if (burst.end == position)
+        auto burst = nextBurst(ahead, position);
+        const auto end = std::min(burst.end, keysyms.size());
+        if (end == position)
             throw ParloCore::ServiceError(
                 QStringLiteral("The keyboard map has no free key for typing characters."));
-        if (!burst.missing.empty())
+        // Binds what the text ahead needs only once this chunk needs some of it.
+        const bool chunkNeedsMore =
+            std::any_of(keysyms.begin() + qsizetype(position), keysyms.begin() + qsizetype(end),
+                        [&](unsigned long keysym) {
+                            return std::find(burst.missing.begin(), burst.missing.end(), keysym) !=
+                                   burst.missing.end();
+                        });
+        if (chunkNeedsMore)
             co_await bind(std::move(burst.missing), std::move(burst.needed));
         press(std::vector<unsigned long>(keysyms.begin() + qsizetype(position),
-                                         keysyms.begin() + qsizetype(burst.end)));
-        position = burst.end;
+                                         keysyms.begin() + qsizetype(end)));
+        position = end;
     }
+    if (upcoming_.empty())
+        relockCapsLock();
+}
+
+std::vector<unsigned long> XTestTyper::lookahead(const std::vector<unsigned long>& chunk) const {
+    const bool prepared = upcoming_.size() >= chunk.size() &&
+                          std::equal(chunk.begin(), chunk.end(), upcoming_.begin());
+    return prepared ? upcoming_ : chunk;
 }
 
 XTestTyper::Burst XTestTyper::nextBurst(const std::vector<unsigned long>& keysyms,
                                         std::size_t from) {
     Burst burst{from, {}, {}};
+    const auto capacity = std::size_t(std::count_if(
+        slots_.begin(), slots_.end(), [&](const SpareSlot& slot) { return usable(slot); }));
     for (; burst.end < keysyms.size(); ++burst.end) {
         const auto keysym = keysyms[burst.end];
         if (layout_.find(keysym) || burst.needed.count(keysym))
             continue;
-        if (burst.needed.size() == spares_.size())
+        if (burst.needed.size() == capacity)
             break;
         burst.needed.insert(keysym);
-        if (!spareFor(keysym))
+        if (!slotFor(keysym))
             burst.missing.push_back(keysym);
     }
     return burst;
@@ -210,11 +244,11 @@ void XTestTyper::press(const std::vector<unsigned long>& keysyms) {
             pressKey(key->code);
             continue;
         }
-        setShift(false);
-        SpareKey* key = spareFor(keysym);
-        key->lastUse = ++uses_;
-        key->usedSinceSettle = true;
-        pressKey(key->code);
+        SpareSlot* slot = slotFor(keysym);
+        slot->lastUse = ++uses_;
+        slot->usedSinceSettle = true;
+        setShift(slot->shift);
+        pressKey(slot->code);
     }
     setShift(false);
     XFlush(display);
@@ -237,13 +271,32 @@ QCoro::Task<> XTestTyper::pressBackspace(int count) {
     co_return;
 }
 
+void XTestTyper::unlockCapsLock() {
+    XkbStateRec state{};
+    if (capsLockUnlocked_ || XkbGetState(display_.get(), XkbUseCoreKbd, &state) != Success ||
+        !(state.locked_mods & LockMask))
+        return;
+    // Marked before it is known to have worked: locking again is harmless, staying unlocked
+    // is not.
+    XkbLockModifiers(display_.get(), XkbUseCoreKbd, LockMask, 0);
+    capsLockUnlocked_ = true;
+}
+
+void XTestTyper::relockCapsLock() {
+    if (!capsLockUnlocked_ || !display_.get())
+        return;
+    capsLockUnlocked_ = false;
+    XkbLockModifiers(display_.get(), XkbUseCoreKbd, LockMask, LockMask);
+    XFlush(display_.get());
+}
+
 void XTestTyper::restoreSpareKeys() {
     std::set<unsigned char> changed;
-    for (auto& key : spares_) {
-        if (key.keysym == 0)
+    for (auto& slot : slots_) {
+        if (slot.keysym == 0)
             continue;
-        key.keysym = 0;
-        changed.insert(key.code);
+        slot.keysym = 0;
+        changed.insert(slot.code);
     }
     if (changed.empty() || !display_.get())
         return;
