@@ -15,6 +15,7 @@
 #include "bench/SpeechSamples.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -26,13 +27,15 @@ const QString field = QStringLiteral("area");
 constexpr int runsPerLength = 5;
 constexpr int idleMs = 60000;
 
-const QString shortSentence = QStringLiteral("please send me the report before the meeting");
+// About 3 and 15 seconds at the synthesiser's speed.
+const QString shortSentence =
+    QStringLiteral("please send me the report before the meeting tomorrow");
 const QStringList longSentences = {
     QStringLiteral("please send me the report before the meeting tomorrow morning"),
     QStringLiteral("the weather was cold and the roads were covered with snow"),
     QStringLiteral("we should plan the budget for the next quarter carefully"),
     QStringLiteral("call the office and tell them that i will be late today"),
-    QStringLiteral("the train leaves the station at half past seven in the evening"),
+    QStringLiteral("thank you very much"),
 };
 
 struct Idle {
@@ -70,14 +73,29 @@ SpeechSample longUtterance(const DesktopBench& bench) {
     return SpeechSamples::concatenate(parts, bench.filePath(QStringLiteral("long.wav")));
 }
 
+// The share of the said words that appear among the typed ones: whether the text is the
+// dictation at all.
+double wordsHeardPercent(const QString& said, const QString& typed) {
+    static const QRegularExpression nonLetters(QStringLiteral("[^a-z ]"));
+    const QStringList heard = typed.toLower().remove(nonLetters).split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = said.split(u' ', Qt::SkipEmptyParts);
+    qsizetype found = 0;
+    for (const QString& word : words)
+        found += heard.contains(word) ? 1 : 0;
+    return 100.0 * double(found) / double(std::max<qsizetype>(words.size(), 1));
+}
+
 struct Series {
     QList<double> first;
     QList<double> last;
     QList<double> characters;
+    QList<double> wordsHeard;
 };
 
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s: %.*f %s\n", name, value < 10 ? 2 : 0, value, unit);
+void print(const char* name, double value, const char* unit, int decimals = -1) {
+    if (decimals < 0)
+        decimals = value < 10 ? 2 : 0;
+    std::printf("%s: %.*f %s\n", name, decimals, value, unit);
     std::fflush(stdout);
 }
 
@@ -113,6 +131,7 @@ int main(int argc, char* argv[]) {
             series->first << result.firstCharacterMs;
             series->last << result.lastCharacterMs;
             series->characters << double(result.text.size());
+            series->wordsHeard << wordsHeardPercent(sample->transcript, result.text);
             parlo.waitForPanel(false, 10000);
         }
 
@@ -121,15 +140,17 @@ int main(int argc, char* argv[]) {
     const double longLast = median(longRuns.last);
     const double longCharacters = median(longRuns.characters);
     print("e2e_utterance_3s_s", SpeechSamples::durationMilliseconds(shortSample.wavPath) / 1000.0,
-          "s");
+          "s", 1);
     print("e2e_utterance_15s_s", SpeechSamples::durationMilliseconds(longSample.wavPath) / 1000.0,
-          "s");
+          "s", 1);
     print("e2e_first_char_3s_ms", shortFirst, "ms");
     print("e2e_first_char_15s_ms", longFirst, "ms");
     print("e2e_flat_ratio_x", longFirst / shortFirst, "x");
     print("e2e_last_char_3s_ms", median(shortRuns.last), "ms");
     print("e2e_last_char_15s_ms", longLast, "ms");
     print("e2e_chars_15s", longCharacters, "chars");
+    print("e2e_words_heard_3s_pct", median(shortRuns.wordsHeard), "%", 0);
+    print("e2e_words_heard_15s_pct", median(longRuns.wordsHeard), "%", 0);
     print("e2e_typing_15s_cps", longCharacters * 1000.0 / std::max(longLast - longFirst, 1.0),
           "chars/s");
 
