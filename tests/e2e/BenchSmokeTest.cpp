@@ -1,10 +1,13 @@
 #include "bench/AtspiFocusReader.h"
+#include "bench/BenchClock.h"
 #include "bench/BenchKeyboard.h"
 #include "bench/BenchMicrophone.h"
 #include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
 #include "bench/DesktopBench.h"
 #include "bench/MicrophoneRecording.h"
 #include "bench/ProcessTable.h"
+#include "bench/XTestKeys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,8 +66,33 @@ TEST(DesktopBenchTest, TypesRecordsAndShootsThenLeavesNoProcessBehind) {
         EXPECT_EQ(report.line.caret, text.size());
         EXPECT_TRUE(report.area.text.isEmpty());
         EXPECT_TRUE(report.password.text.isEmpty());
+        EXPECT_EQ(report.line.changes, text.size());
+        ASSERT_TRUE(report.line.firstChangeMs && report.line.lastChangeMs);
+        EXPECT_LT(*report.line.firstChangeMs, *report.line.lastChangeMs);
+        EXPECT_EQ(report.area.changes, 0);
+        EXPECT_FALSE(report.area.firstChangeMs);
 
         bench.applyToThisProcess();
+        {
+            target.setText(QStringLiteral("line"), {});
+            EXPECT_EQ(target.field(QStringLiteral("line")).changes, 0) << "setText starts afresh";
+            XTestKeys keys(bench);
+            constexpr int letterA = 38;
+            const double sent = keys.press(letterA);
+            keys.release(letterA);
+            TargetField line;
+            waitUntil(
+                [&] {
+                    line = target.field(QStringLiteral("line"));
+                    return line.changes > 0;
+                },
+                5000, QStringLiteral("the key sent through XTest"));
+            EXPECT_EQ(line.text, QStringLiteral("a"));
+            ASSERT_TRUE(line.firstChangeMs);
+            EXPECT_GT(*line.firstChangeMs, sent);
+            EXPECT_LT(*line.firstChangeMs, monotonicMilliseconds());
+            target.setText(QStringLiteral("line"), text);
+        }
         AtspiFocusReader atspi;
         const AccessibleField field =
             atspi.waitForFocusedField(QStringLiteral("parlo_bench_target"),

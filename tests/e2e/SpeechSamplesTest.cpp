@@ -17,6 +17,12 @@ TEST(SpeechSamplesTest, SynthesisedSentenceIsSixteenKilohertzMonoSpeech) {
     EXPECT_LT(ms, 4000);
     // 44-byte header + 2 bytes per sample at 16 kHz.
     EXPECT_NEAR(QFileInfo(sample.wavPath).size(), 44 + ms * 32, 200);
+
+    const SpeechSample twice =
+        SpeechSamples::concatenate({sample, sample}, dir.filePath(QStringLiteral("twice.wav")));
+    EXPECT_EQ(twice.transcript,
+              QStringLiteral("please type this sentence please type this sentence"));
+    EXPECT_NEAR(SpeechSamples::durationMilliseconds(twice.wavPath), 2 * ms, 2);
 }
 
 TEST(SpeechSamplesTest, PocketsphinxRecordingsComeWithTheirTranscripts) {

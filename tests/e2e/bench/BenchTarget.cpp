@@ -10,9 +10,16 @@
 namespace ParloBench {
 namespace {
 
+std::optional<double> optionalTime(const QJsonValue& value) {
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
 TargetField fieldFrom(const QJsonObject& object) {
     return {object.value(QStringLiteral("text")).toString(),
-            object.value(QStringLiteral("caret")).toInt()};
+            object.value(QStringLiteral("caret")).toInt(),
+            object.value(QStringLiteral("changes")).toInt(),
+            optionalTime(object.value(QStringLiteral("firstChange"))),
+            optionalTime(object.value(QStringLiteral("lastChange")))};
 }
 
 QString jsonString(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QString>
+#include <optional>
 
 namespace ParloBench {
 
@@ -10,9 +11,14 @@ class BenchProcess;
 class DesktopBench;
 
 // What the target application says one of its fields holds. `caret` counts UTF-16 units.
+// The changes are those since the field's text was last set through BenchTarget, timed in
+// milliseconds of CLOCK_MONOTONIC as the target saw them (see BenchClock).
 struct TargetField {
     QString text;
     int caret = 0;
+    int changes = 0;
+    std::optional<double> firstChangeMs;
+    std::optional<double> lastChangeMs;
 };
 
 struct TargetReport {
@@ -39,6 +45,7 @@ public:
     TargetField field(const QString& name) { return fieldOf(report(), name); }
     // Activates the window and focuses the field; returns once the target confirms both.
     void focus(const QString& name);
+    // Replaces the text and starts counting and timing the field's changes afresh.
     void setText(const QString& name, const QString& text);
     void setCaret(const QString& name, int position);
     // The X window id, as xdotool and import take it.

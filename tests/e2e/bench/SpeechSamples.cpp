@@ -56,6 +56,17 @@ SpeechSample SpeechSamples::synthesize(const QString& text, const QString& wavPa
     return {wavPath, text.toLower()};
 }
 
+SpeechSample SpeechSamples::concatenate(const QList<SpeechSample>& parts, const QString& wavPath) {
+    QStringList arguments{QStringLiteral("sox")};
+    QStringList transcripts;
+    for (const SpeechSample& part : parts) {
+        arguments << part.wavPath;
+        transcripts << part.transcript;
+    }
+    runTool(arguments << wavPath);
+    return {wavPath, transcripts.join(u' ')};
+}
+
 QList<SpeechSample> SpeechSamples::recordings() {
     return readTranscripts(QStringLiteral("librivox"), QStringLiteral("transcription")) +
            readTranscripts(QStringLiteral("cards"), QStringLiteral("cards.transcription"));

@@ -19,6 +19,9 @@ class SpeechSamples {
 public:
     // Writes `text` spoken by espeak-ng to `wavPath` as 16 kHz mono 16-bit; throws BenchError.
     static SpeechSample synthesize(const QString& text, const QString& wavPath);
+    // Joins samples of one format end to end into `wavPath` (sox), transcripts too; throws
+    // BenchError.
+    static SpeechSample concatenate(const QList<SpeechSample>& parts, const QString& wavPath);
     // The librivox and cards recordings; throws BenchError when the package is missing.
     static QList<SpeechSample> recordings();
     // Length of a WAV file in milliseconds (sox's soxi); throws BenchError.

@@ -5,11 +5,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <time.h>
 
 namespace {
 
-QJsonObject fieldState(const QString& text, int caret) {
-    return {{QStringLiteral("text"), text}, {QStringLiteral("caret"), caret}};
+double monotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+QJsonValue optionalTime(const std::optional<double>& milliseconds) {
+    return milliseconds ? QJsonValue(*milliseconds) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
@@ -26,6 +33,11 @@ TargetWindow::TargetWindow()
     password_->setEchoMode(QLineEdit::Password);
     button_->setAccessibleName(QStringLiteral("Button"));
     connect(button_, &QPushButton::clicked, this, [this] { ++clicks_; });
+    connect(line_, &QLineEdit::textChanged, this, [this] { noteChange(QStringLiteral("line")); });
+    connect(area_, &QPlainTextEdit::textChanged, this,
+            [this] { noteChange(QStringLiteral("area")); });
+    connect(password_, &QLineEdit::textChanged, this,
+            [this] { noteChange(QStringLiteral("password")); });
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Line"), line_);
     layout->addRow(QStringLiteral("Area"), area_);
@@ -50,19 +62,39 @@ bool TargetWindow::hasFocusOn(const QString& name) const {
     return isActiveWindow() && field(name) != nullptr && QApplication::focusWidget() == field(name);
 }
 
+void TargetWindow::noteChange(const QString& name) {
+    Changes& changes = changes_[name];
+    const double now = monotonicMilliseconds();
+    ++changes.count;
+    if (!changes.first)
+        changes.first = now;
+    changes.last = now;
+}
+
+QJsonObject TargetWindow::fieldState(const QString& name, const QString& text, int caret) const {
+    const Changes changes = changes_.value(name);
+    return {{QStringLiteral("text"), text},
+            {QStringLiteral("caret"), caret},
+            {QStringLiteral("changes"), changes.count},
+            {QStringLiteral("firstChange"), optionalTime(changes.first)},
+            {QStringLiteral("lastChange"), optionalTime(changes.last)}};
+}
+
 QJsonObject TargetWindow::report() const {
     QString focus;
     for (const QString& name : {QStringLiteral("line"), QStringLiteral("area"),
                                 QStringLiteral("password"), QStringLiteral("button")})
         if (QApplication::focusWidget() == field(name))
             focus = name;
-    return {
-        {QStringLiteral("line"), fieldState(line_->text(), line_->cursorPosition())},
-        {QStringLiteral("area"), fieldState(area_->toPlainText(), area_->textCursor().position())},
-        {QStringLiteral("password"), fieldState(password_->text(), password_->cursorPosition())},
-        {QStringLiteral("focus"), focus},
-        {QStringLiteral("active"), isActiveWindow()},
-        {QStringLiteral("clicks"), clicks_}};
+    return {{QStringLiteral("line"),
+             fieldState(QStringLiteral("line"), line_->text(), line_->cursorPosition())},
+            {QStringLiteral("area"), fieldState(QStringLiteral("area"), area_->toPlainText(),
+                                                area_->textCursor().position())},
+            {QStringLiteral("password"), fieldState(QStringLiteral("password"), password_->text(),
+                                                    password_->cursorPosition())},
+            {QStringLiteral("focus"), focus},
+            {QStringLiteral("active"), isActiveWindow()},
+            {QStringLiteral("clicks"), clicks_}};
 }
 
 bool TargetWindow::setText(const QString& name, const QString& text) {
@@ -72,6 +104,7 @@ bool TargetWindow::setText(const QString& name, const QString& text) {
         edit->setText(text);
     else
         return false;
+    changes_.remove(name);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QWidget>
+#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,8 +16,10 @@ class TargetWindow : public QWidget {
 public:
     TargetWindow();
 
-    // {"line":{"text":…,"caret":…},"area":…,"password":…,"focus":"line"|…|"","active":bool,
-    //  "clicks":n}; carets are UTF-16 offsets.
+    // {"line":{"text":…,"caret":…,"changes":n,"firstChange":ms,"lastChange":ms},"area":…,
+    //  "password":…,"focus":"line"|…|"","active":bool,"clicks":n}; carets are UTF-16 offsets.
+    // The changes are counted since the field's last setText, and timed in milliseconds of
+    // CLOCK_MONOTONIC (null before the first one).
     QJsonObject report() const;
     // The field called `name` ("line", "area", "password", "button"), or nullptr.
     QWidget* field(const QString& name) const;
@@ -24,9 +28,19 @@ public:
     bool setCaret(const QString& name, int position);
 
 private:
+    struct Changes {
+        int count = 0;
+        std::optional<double> first;
+        std::optional<double> last;
+    };
+
+    void noteChange(const QString& name);
+    QJsonObject fieldState(const QString& name, const QString& text, int caret) const;
+
     QLineEdit* line_;
     QPlainTextEdit* area_;
     QLineEdit* password_;
     QPushButton* button_;
     int clicks_ = 0;
+    QHash<QString, Changes> changes_;
 };

@@ -1,0 +1,161 @@
+// The real parlo on the desktop bench: its resident memory and CPU use while idle, and how soon
+// after the shortcut's release a dictation's text reaches the target field, for a short and a
+// long utterance (literal style, so no rewrite is involved).
+
+#include "ParloOnBench.h"
+#include "ProcessUsage.h"
+#include "TimedDictation.h"
+
+#include "bench/BenchClock.h"
+#include "bench/BenchMicrophone.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+#include "bench/SpeechSamples.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+
+using namespace ParloBench;
+
+namespace {
+
+const QString field = QStringLiteral("area");
+constexpr int runsPerLength = 5;
+constexpr int idleMs = 60000;
+
+// About 3 and 15 seconds at the synthesiser's speed.
+const QString shortSentence =
+    QStringLiteral("please send me the report before the meeting tomorrow");
+const QStringList longSentences = {
+    QStringLiteral("please send me the report before the meeting tomorrow morning"),
+    QStringLiteral("the weather was cold and the roads were covered with snow"),
+    QStringLiteral("we should plan the budget for the next quarter carefully"),
+    QStringLiteral("call the office and tell them that i will be late today"),
+    QStringLiteral("thank you very much"),
+};
+
+struct Idle {
+    double residentMegabytes = 0;
+    double cpuSeconds = 0;
+};
+
+// Waits until the process has stopped working after start-up (its CPU time grows by less than
+// 20 ms in a second, or 30 s passed), then lets it idle and measures it.
+Idle measureIdle(pid_t pid) {
+    double before = ProcessUsage::cpuSeconds(pid);
+    for (int second = 0; second < 30; ++second) {
+        pause(1000);
+        const double now = ProcessUsage::cpuSeconds(pid);
+        const bool settled = now - before < 0.02;
+        before = now;
+        if (settled)
+            break;
+    }
+    pause(idleMs);
+    return {ProcessUsage::residentMegabytes(pid), ProcessUsage::cpuSeconds(pid) - before};
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+SpeechSample longUtterance(const DesktopBench& bench) {
+    QList<SpeechSample> parts;
+    for (qsizetype i = 0; i < longSentences.size(); ++i)
+        parts << SpeechSamples::synthesize(longSentences[i],
+                                           bench.filePath(QStringLiteral("long-%1.wav").arg(i)));
+    return SpeechSamples::concatenate(parts, bench.filePath(QStringLiteral("long.wav")));
+}
+
+// The share of the said words that appear among the typed ones: whether the text is the
+// dictation at all.
+double wordsHeardPercent(const QString& said, const QString& typed) {
+    static const QRegularExpression nonLetters(QStringLiteral("[^a-z ]"));
+    const QStringList heard = typed.toLower().remove(nonLetters).split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = said.split(u' ', Qt::SkipEmptyParts);
+    qsizetype found = 0;
+    for (const QString& word : words)
+        found += heard.contains(word) ? 1 : 0;
+    return 100.0 * double(found) / double(std::max<qsizetype>(words.size(), 1));
+}
+
+struct Series {
+    QList<double> first;
+    QList<double> last;
+    QList<double> characters;
+    QList<double> wordsHeard;
+};
+
+void print(const char* name, double value, const char* unit, int decimals = -1) {
+    if (decimals < 0)
+        decimals = value < 10 ? 2 : 0;
+    std::printf("%s: %.*f %s\n", name, decimals, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    DesktopBench bench;
+    bench.start();
+    bench.applyToThisProcess();
+    BenchTarget target(bench);
+    BenchMicrophone microphone(bench);
+    const SpeechSample shortSample =
+        SpeechSamples::synthesize(shortSentence, bench.filePath(QStringLiteral("short.wav")));
+    const SpeechSample longSample = longUtterance(bench);
+
+    ParloOnBench parlo(bench, {});
+    parlo.start();
+    const pid_t pid = parlo.process().pid();
+    const Idle idle = measureIdle(pid);
+    print("idle_rss_mb", idle.residentMegabytes, "MB");
+    print("idle_cpu_s", idle.cpuSeconds, "s");
+
+    TimedDictation dictation(bench, target, microphone);
+    // A fresh decoder hears its first utterance worst; that one is not counted.
+    dictation.run(field, shortSample.wavPath);
+    parlo.waitForPanel(false, 10000);
+    Series shortRuns, longRuns;
+    for (int run = 0; run < runsPerLength; ++run)
+        for (auto [sample, series] :
+             {std::pair{&shortSample, &shortRuns}, {&longSample, &longRuns}}) {
+            const TimedDictation::Result result = dictation.run(field, sample->wavPath);
+            series->first << result.firstCharacterMs;
+            series->last << result.lastCharacterMs;
+            series->characters << double(result.text.size());
+            series->wordsHeard << wordsHeardPercent(sample->transcript, result.text);
+            parlo.waitForPanel(false, 10000);
+        }
+
+    const double shortFirst = median(shortRuns.first);
+    const double longFirst = median(longRuns.first);
+    const double longLast = median(longRuns.last);
+    const double longCharacters = median(longRuns.characters);
+    print("e2e_utterance_3s_s", SpeechSamples::durationMilliseconds(shortSample.wavPath) / 1000.0,
+          "s", 1);
+    print("e2e_utterance_15s_s", SpeechSamples::durationMilliseconds(longSample.wavPath) / 1000.0,
+          "s", 1);
+    print("e2e_first_char_3s_ms", shortFirst, "ms");
+    print("e2e_first_char_15s_ms", longFirst, "ms");
+    print("e2e_flat_ratio_x", longFirst / shortFirst, "x");
+    print("e2e_last_char_3s_ms", median(shortRuns.last), "ms");
+    print("e2e_last_char_15s_ms", longLast, "ms");
+    print("e2e_chars_15s", longCharacters, "chars");
+    print("e2e_words_heard_3s_pct", median(shortRuns.wordsHeard), "%", 0);
+    print("e2e_words_heard_15s_pct", median(longRuns.wordsHeard), "%", 0);
+    print("e2e_typing_15s_cps", longCharacters * 1000.0 / std::max(longLast - longFirst, 1.0),
+          "chars/s");
+
+    const Idle after = measureIdle(pid);
+    print("idle_after_dictations_rss_mb", after.residentMegabytes, "MB");
+    print("idle_after_dictations_cpu_s", after.cpuSeconds, "s");
+    return 0;
+}
