@@ -113,28 +113,56 @@ QString PocketsphinxDecoder::pronounce(const QString& word) {
 void PocketsphinxDecoder::startUtterance() {
     if (inUtterance_)
         abandonUtterance();
+    finishedSegments_.clear();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
+    segmentHasSpeech_ = false;
+    silentSamples_ = 0;
 }
 
+// The final pass over a segment's word lattice grows with the segment's length. Closing a
+// segment whenever the speaker pauses does that work while the user is still talking, so what
+// is left at the end is only the last stretch of speech. The voice detector's verdict flickers
+// within sentences, so only a long run of silence counts as a pause.
 void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
-    if (inUtterance_ && !samples.empty())
-        ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    if (!inUtterance_ || samples.empty())
+        return;
+    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    if (ps_get_in_speech(decoder_) != 0) {
+        segmentHasSpeech_ = true;
+        silentSamples_ = 0;
+        return;
+    }
+    silentSamples_ += samples.size();
+    if (segmentHasSpeech_ && silentSamples_ >= pauseSamples) {
+        finishedSegments_.append(endSegment());
+        inUtterance_ = ps_start_utt(decoder_) >= 0;
+        segmentHasSpeech_ = false;
+    }
 }
 
-QString PocketsphinxDecoder::finishUtterance() {
-    if (!inUtterance_)
-        return {};
-    inUtterance_ = false;
+QString PocketsphinxDecoder::endSegment() {
     if (ps_end_utt(decoder_) < 0)
         return {};
     const char* hypothesis = ps_get_hyp(decoder_, nullptr);
     return hypothesis ? QString::fromUtf8(hypothesis) : QString();
 }
 
+QString PocketsphinxDecoder::finishUtterance() {
+    if (!inUtterance_)
+        return {};
+    inUtterance_ = false;
+    finishedSegments_.append(endSegment());
+    finishedSegments_.removeAll(QString());
+    const QString text = finishedSegments_.join(u' ');
+    finishedSegments_.clear();
+    return text;
+}
+
 void PocketsphinxDecoder::abandonUtterance() {
     if (inUtterance_)
         ps_end_utt(decoder_);
     inUtterance_ = false;
+    finishedSegments_.clear();
 }
 
 } // namespace Parlo

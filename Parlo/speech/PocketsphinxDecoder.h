@@ -20,9 +20,11 @@ class EspeakPhonemizer;
 class PocketsphinxDecoder {
 public:
     // Unigram weight of a hint term relative to a uniform word; far higher crashes the search.
-    static constexpr float termWeight = 60.0f;
+    static constexpr float termWeight = 12.0f;
     // Cap of the weight of all new terms together.
     static constexpr float maximumClassWeight = 3000.0f;
+    // Silence (in 16 kHz samples) after which the speaker counts as pausing between sentences.
+    static constexpr std::size_t pauseSamples = 16000 * 8 / 10;
 
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
     // little on what was decoded before.
@@ -38,7 +40,8 @@ public:
 
     void startUtterance();
     void process(std::span<const std::int16_t> samples);
-    // Ends the utterance and returns its best hypothesis: lower-case words, no punctuation.
+    // Ends the utterance and returns its best hypothesis: lower-case words, no punctuation. An
+    // utterance is decoded in segments split at the speaker's pauses.
     QString finishUtterance();
     // Ends the utterance, discarding it.
     void abandonUtterance();
@@ -47,6 +50,7 @@ private:
     bool hasPronunciation(const QByteArray& word) const;
     QString pronounce(const QString& word);
     void rebuildSearch(const QStringList& terms);
+    QString endSegment();
 
     LanguagePack pack_;
     cmd_ln_s* config_ = nullptr;
@@ -54,6 +58,9 @@ private:
     std::unique_ptr<EspeakPhonemizer> phonemizer_;
     QStringList terms_;
     bool inUtterance_ = false;
+    bool segmentHasSpeech_ = false;
+    std::size_t silentSamples_ = 0; // since the voice detector last heard speech
+    QStringList finishedSegments_;  // hypotheses of the utterance's segments ended so far
 };
 
 } // namespace Parlo

@@ -55,14 +55,15 @@ TEST(SpeechRecogniser, TermsAreRecognisedAndSpelledAsWrittenWithoutHurtingOtherS
     EXPECT_EQ(SpeechTestData::termHits(without), 0) << without.join(u'|').toStdString();
     EXPECT_GE(SpeechTestData::termHits(with), 5) << with.join(u'|').toStdString();
 
-    const double plainError = SpeechTestData::wordErrorRate(
-        generalSentences, plainWords(recogniseAll(*recogniser, generalAudio, {})));
-    const double hintedError = SpeechTestData::wordErrorRate(
-        generalSentences, plainWords(recogniseAll(*recogniser, generalAudio, terms)));
+    const QStringList plain = plainWords(recogniseAll(*recogniser, generalAudio, {}));
+    const QStringList hinted = plainWords(recogniseAll(*recogniser, generalAudio, terms));
+    const double plainError = SpeechTestData::wordErrorRate(generalSentences, plain);
+    const double hintedError = SpeechTestData::wordErrorRate(generalSentences, hinted);
     EXPECT_LE(plainError, 30.0);
     // The recogniser's cepstral mean adapts from one utterance to the next, which moves the
     // error rate of the same sentences by a few points between runs.
-    EXPECT_LE(hintedError, plainError + 10.0) << plainError << " " << hintedError;
+    EXPECT_LE(hintedError, plainError + 10.0) << plain.join(u'|').toStdString() << "\n"
+                                              << hinted.join(u'|').toStdString();
 }
 
 TEST(SpeechRecogniser, EmptyUtteranceGivesEmptyText) {
@@ -70,4 +71,24 @@ TEST(SpeechRecogniser, EmptyUtteranceGivesEmptyText) {
     EXPECT_EQ(SpeechTestData::recognise(*recogniser, {}), QString());
     EXPECT_EQ(SpeechTestData::recognise(*recogniser, std::vector<std::int16_t>(16000, 0)),
               QString());
+}
+
+// Speech with pauses is decoded in pieces; the pieces come back as one text, in order.
+TEST(SpeechRecogniser, SentencesSeparatedByPausesAllArriveInOrder) {
+    const QStringList sentences = {SpeechTestData::generalSentences[0],
+                                   SpeechTestData::generalSentences[4]};
+    std::vector<std::int16_t> audio;
+    for (const QString& sentence : sentences) {
+        const auto spoken = SpeechTestData::synthesise(sentence);
+        audio.insert(audio.end(), spoken.begin(), spoken.end());
+        audio.insert(audio.end(), 16000, 0); // a second of silence
+    }
+    const auto recogniser = freshRecogniser();
+    const QString text = SpeechTestData::recognise(*recogniser, audio);
+    // A fresh decoder hears its first seconds worst; one long utterance scores the same.
+    EXPECT_LE(SpeechTestData::wordErrorRate({sentences.join(u' ')}, {text}), 35.0)
+        << text.toStdString();
+    const qsizetype walk = text.indexOf(QStringLiteral("walk"));
+    EXPECT_GE(walk, 0) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("moment")), walk) << text.toStdString();
 }
