@@ -20,7 +20,7 @@ class EspeakPhonemizer;
 class PocketsphinxDecoder {
 public:
     // Unigram weight of a hint term relative to a uniform word; far higher crashes the search.
-    static constexpr float termWeight = 12.0f;
+    static constexpr float termWeight = 60.0f;
     // Cap of the weight of all new terms together.
     static constexpr float maximumClassWeight = 3000.0f;
     // Silence (in 16 kHz samples) after which the speaker counts as pausing between sentences.

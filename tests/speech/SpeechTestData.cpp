@@ -82,10 +82,12 @@ std::vector<std::int16_t> synthesise(const QString& text) {
     QProcess::execute(QStringLiteral("espeak-ng"),
                       {QStringLiteral("-v"), QStringLiteral("en-us+klatt"), QStringLiteral("-s"),
                        QStringLiteral("170"), QStringLiteral("-w"), spoken, text});
+    // -D: no dither, which is random and would make every run hear slightly different audio.
     QProcess::execute(QStringLiteral("sox"),
-                      {spoken, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                       QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), converted,
-                       QStringLiteral("pad"), QStringLiteral("0.3"), QStringLiteral("0.3")});
+                      {QStringLiteral("-D"), spoken, QStringLiteral("-r"), QStringLiteral("16000"),
+                       QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                       QStringLiteral("16"), converted, QStringLiteral("pad"),
+                       QStringLiteral("0.3"), QStringLiteral("0.3")});
     return readWav(converted);
 }
 

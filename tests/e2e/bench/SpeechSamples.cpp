@@ -49,15 +49,16 @@ SpeechSample SpeechSamples::synthesize(const QString& text, const QString& wavPa
     runTool({QStringLiteral("espeak-ng"), QStringLiteral("-v"), QStringLiteral("en-us+klatt"),
              QStringLiteral("-s"), QStringLiteral("170"), QStringLiteral("-w"), spoken,
              QStringLiteral("--"), text});
-    runTool({QStringLiteral("sox"), spoken, QStringLiteral("-r"), QStringLiteral("16000"),
-             QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-             wavPath});
+    // -D: no dither, which is random and would make every run play slightly different audio.
+    runTool({QStringLiteral("sox"), QStringLiteral("-D"), spoken, QStringLiteral("-r"),
+             QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+             QStringLiteral("-b"), QStringLiteral("16"), wavPath});
     QFile::remove(spoken);
     return {wavPath, text.toLower()};
 }
 
 SpeechSample SpeechSamples::concatenate(const QList<SpeechSample>& parts, const QString& wavPath) {
-    QStringList arguments{QStringLiteral("sox")};
+    QStringList arguments{QStringLiteral("sox"), QStringLiteral("-D")};
     QStringList transcripts;
     for (const SpeechSample& part : parts) {
         arguments << part.wavPath;
