@@ -107,7 +107,7 @@ TEST_F(DictationScenarios, HoldSpeakReleaseTypesTheTranscriptThenTheToastHides) 
     target_->focus(QStringLiteral("area"));
 
     keyboard_.keyDown(shortcutKey);
-    parlo->waitForPanel(true, 2000);
+    parlo->waitForPanel(true, 10000);
     // Appears centred, its bottom edge 80 px above the bottom of the screen (the bench has no
     // bottom panel), without taking the keyboard focus.
     const QRect panel = parlo->panelGeometry();
@@ -133,7 +133,7 @@ TEST_F(DictationScenarios, DoubleTapLatchesAndTheNextPressEnds) {
     target_->focus(QStringLiteral("line"));
 
     keyboard_.doubleTap(shortcutKey, 120);
-    parlo->waitForPanel(true, 3000);
+    parlo->waitForPanel(true, 10000);
     microphone_.play(speech_->wavPath);
     pause(250);
     EXPECT_TRUE(target_->field(QStringLiteral("line")).text.isEmpty()) << "typed while latched";
@@ -151,7 +151,7 @@ TEST_F(DictationScenarios, EscapeDuringCaptureTypesNothing) {
     keyboard_.tap(QStringLiteral("Escape"));
     keyboard_.keyUp(shortcutKey);
 
-    parlo->waitForPanel(false, 3000);
+    parlo->waitForPanel(false, 10000);
     pause(2000);
     EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
 }

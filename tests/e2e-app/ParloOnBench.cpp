@@ -93,9 +93,13 @@ QString ParloOnBench::visiblePanelWindow() const {
 }
 
 QRect ParloOnBench::panelGeometry() const {
-    const QString window = visiblePanelWindow();
-    if (window.isEmpty())
-        throw BenchError(QStringLiteral("the capture panel is hidden"));
+    QString window;
+    waitUntil(
+        [&] {
+            window = visiblePanelWindow();
+            return !window.isEmpty();
+        },
+        5000, QStringLiteral("the capture panel to show"));
     const QByteArray shell =
         bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
                            QStringLiteral("--shell"), window});

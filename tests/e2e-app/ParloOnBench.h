@@ -47,7 +47,7 @@ public:
     // The X window id of the capture panel while it is mapped, else empty.
     QString visiblePanelWindow() const;
     void waitForPanel(bool visible, int timeoutMs) const;
-    // The visible panel's frame in screen coordinates; throws BenchError when it is hidden.
+    // The visible panel's frame in screen coordinates; throws BenchError when it stays hidden.
     QRect panelGeometry() const;
 
     // The X window id of the tray icon (known once start() returned).
