@@ -78,7 +78,9 @@ TEST(DesktopBenchTest, TypesRecordsAndShootsThenLeavesNoProcessBehind) {
             EXPECT_EQ(target.field(QStringLiteral("line")).changes, 0) << "setText starts afresh";
             XTestKeys keys(bench);
             constexpr int letterA = 38;
-            const double sent = keys.press(letterA);
+            // The target may handle the key before press() has read the clock once more.
+            const double beforeSending = monotonicMilliseconds();
+            keys.press(letterA);
             keys.release(letterA);
             TargetField line;
             waitUntil(
@@ -89,7 +91,7 @@ TEST(DesktopBenchTest, TypesRecordsAndShootsThenLeavesNoProcessBehind) {
                 5000, QStringLiteral("the key sent through XTest"));
             EXPECT_EQ(line.text, QStringLiteral("a"));
             ASSERT_TRUE(line.firstChangeMs);
-            EXPECT_GT(*line.firstChangeMs, sent);
+            EXPECT_GT(*line.firstChangeMs, beforeSending);
             EXPECT_LT(*line.firstChangeMs, monotonicMilliseconds());
             target.setText(QStringLiteral("line"), text);
         }
