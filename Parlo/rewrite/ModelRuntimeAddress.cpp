@@ -11,13 +11,6 @@ QUrl defaultAddress() {
     return LocalModelOptions().baseUrl;
 }
 
-bool isOnThisMachine(const QString& host) {
-    if (host == QStringLiteral("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
 QUrl fromHostSetting(const QString& setting) {
@@ -30,14 +23,12 @@ QUrl fromHostSetting(const QString& setting) {
         (!url.path().isEmpty() && url.path() != QStringLiteral("/")))
         return defaultAddress();
     QString host = url.host();
-    if (host.isEmpty() || host == QStringLiteral("0.0.0.0"))
+    if (host.isEmpty() || host == QStringLiteral("0.0.0.0") || host == QStringLiteral("localhost"))
         host = QString::fromLatin1(LocalModelOptions::defaultHost);
     else if (host == QStringLiteral("::"))
         host = QStringLiteral("::1");
-    if (!isOnThisMachine(host))
+    if (!QHostAddress(host).isLoopback())
         return defaultAddress();
-    if (host == QStringLiteral("localhost"))
-        host = QString::fromLatin1(LocalModelOptions::defaultHost);
     QUrl address;
     address.setScheme(QStringLiteral("http"));
     address.setHost(host);

@@ -10,7 +10,6 @@
 #include "bench/DesktopBench.h"
 
 #include <QDir>
-#include <QMap>
 
 namespace ParloBench {
 
@@ -27,7 +26,11 @@ ParloOnBench::~ParloOnBench() {
 }
 
 QString ParloOnBench::storeDirectory() const {
-    return QDir(bench_.variables().value(QStringLiteral("XDG_DATA_HOME")))
+    return storeDirectory(bench_);
+}
+
+QString ParloOnBench::storeDirectory(const DesktopBench& bench) {
+    return QDir(bench.variables().value(QStringLiteral("XDG_DATA_HOME")))
         .filePath(QStringLiteral("parlo"));
 }
 
@@ -100,17 +103,7 @@ QRect ParloOnBench::panelGeometry() const {
             return !window.isEmpty();
         },
         5000, QStringLiteral("the capture panel to show"));
-    const QByteArray shell =
-        bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
-                           QStringLiteral("--shell"), window});
-    QMap<QString, int> values;
-    for (const QByteArray& line : shell.split('\n')) {
-        const QList<QByteArray> parts = line.split('=');
-        if (parts.size() == 2)
-            values.insert(QString::fromLatin1(parts[0]), parts[1].toInt());
-    }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    return bench_.windowGeometry(window);
 }
 
 // xdotool matches titles with POSIX extended expressions.

@@ -58,6 +58,8 @@ public:
     // The store as parlo saved it so far (opened anew on each call).
     std::unique_ptr<ParloCore::Store> openStore() const;
     QString storeDirectory() const;
+    // Where parlo keeps its store on `bench`.
+    static QString storeDirectory(const DesktopBench& bench);
 
 private:
     void prepareStore() const;

@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QRect>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -51,11 +49,7 @@ protected:
     // Every scenario starts with nothing stored.
     void SetUp() override { forgetStore(); }
 
-    static void forgetStore() {
-        QDir(QDir(bench_->variables().value(QStringLiteral("XDG_DATA_HOME")))
-                 .filePath(QStringLiteral("parlo")))
-            .removeRecursively();
-    }
+    static void forgetStore() { QDir(ParloOnBench::storeDirectory(*bench_)).removeRecursively(); }
 
     static QString application() { return QString::fromLatin1(ParloOnBench::application); }
 
@@ -71,17 +65,6 @@ protected:
         forgetStore();
     }
 
-    QRect windowGeometry(const QString& window) const {
-        const QString shell = QString::fromUtf8(
-            bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
-                                QStringLiteral("--shell"), window}));
-        QMap<QString, int> values;
-        for (const QString& line : shell.split(u'\n', Qt::SkipEmptyParts))
-            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-        return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
-    }
-
     QString waitForWindow(const ParloOnBench& parlo, const QString& title) const {
         QString window;
         waitUntil(
@@ -94,7 +77,7 @@ protected:
     }
 
     void openSetupFromTray(const ParloOnBench& parlo) {
-        pointer_.click(windowGeometry(parlo.trayIconWindow()).center());
+        pointer_.click(bench_->windowGeometry(parlo.trayIconWindow()).center());
         controls_.waitFor(application(), libraryButton, pushButton);
     }
 

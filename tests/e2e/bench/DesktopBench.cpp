@@ -415,6 +415,17 @@ void DesktopBench::screenshot(const QString& pngPath, const QString& window) con
     runChecked({QStringLiteral("import"), QStringLiteral("-window"), window, pngPath}, 20000);
 }
 
+QRect DesktopBench::windowGeometry(const QString& window) const {
+    const QString shell = QString::fromUtf8(
+        runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
+                    QStringLiteral("--shell"), window}));
+    QMap<QString, int> values;
+    for (const QString& line : shell.split(u'\n', Qt::SkipEmptyParts))
+        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
+}
+
 void DesktopBench::rememberProcesses() {
     QList<pid_t> roots;
     for (const auto& process : processes_)

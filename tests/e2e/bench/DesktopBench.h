@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,8 @@ public:
 
     // Saves a PNG of the whole screen ("root") or of one X window id; throws BenchError.
     void screenshot(const QString& pngPath, const QString& window = QStringLiteral("root")) const;
+    // Where an X window (id as xdotool gives it) is on screen; throws BenchError.
+    QRect windowGeometry(const QString& window) const;
 
     // Every process of the bench seen so far (started programs and their helpers).
     QList<pid_t> processIds();
