@@ -19,7 +19,10 @@ namespace {
 // Right Ctrl, which plays Fn, by its keycode: given the keysym Control_R, xdotool presses Left
 // Ctrl along with it.
 const QString shortcutKey = QStringLiteral("105");
-const QString sentence = QStringLiteral("please send me the report before the meeting tomorrow");
+// Long enough that the words a fresh decoder mishears while it adapts to the microphone (the
+// first few) leave most of the sentence.
+const QString sentence = QStringLiteral(
+    "please send me the report before the meeting tomorrow and call me when you have a moment");
 
 class DictationScenarios : public testing::Test {
 protected:
