@@ -1,13 +1,13 @@
 #include "Parlo/app/AppController.h"
-#include "Parlo/app/AppInfo.h"
-#include "Parlo/app/Palette.h"
-#include "Parlo/app/QmlTypes.h"
-#include "Parlo/app/SingleInstance.h"
-#include "Parlo/app/TrayIcon.h"
 #include "Parlo/app/WindowDirector.h"
+#include "Parlo/desktop/AppInfo.h"
+#include "Parlo/desktop/SingleInstance.h"
+#include "Parlo/desktop/TrayIcon.h"
+#include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/ModelContainerFactory.h"
-#include "ParloCore/store/StoreMirror.h"
+#include "ParloMirror/StoreMirror.h"
 
 #include <QApplication>
 #include <QMessageBox>

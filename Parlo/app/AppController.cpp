@@ -1,17 +1,12 @@
 #include "AppController.h"
 
-#include "CapturePanel.h"
-#include "CaptureViewModel.h"
-#include "Parlo/platform/DesktopPermissions.h"
-#include "Parlo/platform/atspi/AtspiFocusInspector.h"
-#include "Parlo/platform/x11/KeystrokeInserter.h"
-#include "Parlo/platform/x11/X11Display.h"
-#include "Parlo/platform/x11/X11FocusReturn.h"
-#include "Parlo/platform/x11/XTestTyper.h"
+#include "Parlo/capture/CapturePanel.h"
+#include "Parlo/capture/CaptureViewModel.h"
+#include "Parlo/platform/PlatformFactory.h"
 #include "Parlo/rewrite/LocalModelRewriter.h"
 #include "Parlo/rewrite/ModelRuntimeAddress.h"
-#include "Parlo/shortcut/KeyboardTapFactory.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
+#include "Parlo/typing/KeystrokeInserter.h"
 #include "ParloCore/dictation/DictationController.h"
 #include "ParloCore/dictation/SystemClock.h"
 #include "ParloCore/shortcut/ShortcutMonitor.h"
@@ -89,12 +84,9 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         return settings ? settings->language() : QStringLiteral("en-US");
     });
 
-    display_ = std::make_unique<X11Display>();
-    permissions_ = std::make_unique<DesktopPermissions>(*display_);
-    focus_ = std::make_unique<AtspiFocusInspector>();
-    focusReturn_ = std::make_unique<X11FocusReturn>(*display_);
-    typer_ = std::make_unique<XTestTyper>(*display_, *clock_);
-    auto inserter = std::make_shared<KeystrokeInserter>(*permissions_, *focus_, *typer_, *clock_);
+    platform_ = makePlatformServices(SessionFacts::detect(), *clock_);
+    auto inserter = std::make_shared<KeystrokeInserter>(
+        *platform_.permissions, *platform_.focus, *platform_.frontmost, *platform_.typer, *clock_);
 
     LocalModelOptions rewriterOptions;
     rewriterOptions.baseUrl = ModelRuntimeAddress::fromEnvironment();
@@ -124,7 +116,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
             settings->setPreferredRewritePresetKey(key);
     };
     arguments.microphoneGranted = [this] {
-        return permissions_->microphoneStatus() == MicrophoneStatus::authorized;
+        return platform_.permissions->microphoneStatus() == MicrophoneStatus::authorized;
     };
     arguments.copy = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -134,25 +126,24 @@ AppController::AppController(ModelContainer& container, QObject* parent)
     controller_ = std::make_unique<DictationController>(std::move(arguments), clock_);
 
     viewModel_ = std::make_unique<CaptureViewModel>(*controller_, [this] {
-        permissions_->requestAccessibility();
-        permissions_->openSettings(Permission::accessibility);
+        platform_.permissions->requestAccessibility();
+        platform_.permissions->openSettings(Permission::accessibility);
     });
-    panel_ = std::make_unique<CapturePanel>(*viewModel_, focusReturn_.get());
+    panel_ = std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get());
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
         if (tap_)
             tap_->setEscapeCancellable(escapeIsCancellable(state));
     };
 
-    std::unique_ptr<KeyboardTap> tap = makeKeyboardTap();
-    tap_ = tap.get();
+    tap_ = platform_.keyboardTap.get();
     monitor_ = std::make_unique<ShortcutMonitor>(
         [&store] {
             const Settings* settings = readSettings(store);
             return settings ? settings->shortcutKeyCombo() : QStringLiteral("Fn");
         },
         [this] { controller_->press(); }, [this] { controller_->release(); },
-        [this] { return handleEscape(); }, std::move(tap), clock_);
+        [this] { return handleEscape(); }, std::move(platform_.keyboardTap), clock_);
     monitor_->start();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parlo/platform/PlatformServices.h"
 #include "ParloCore/store/Store.h"
 
 #include <QObject>
@@ -17,16 +18,9 @@ class SystemClock;
 
 namespace Parlo {
 
-class AtspiFocusInspector;
-class X11FocusReturn;
 class CapturePanel;
 class CaptureViewModel;
-class DesktopPermissions;
-class KeystrokeInserter;
 class LocalModelRewriter;
-class SpeechAnalyzerInput;
-class X11Display;
-class XTestTyper;
 
 // Builds every long-lived object of the dictation path, in order, connects them with callbacks
 // that read the store afresh at every call, and starts watching the shortcut. Lives until the
@@ -49,17 +43,13 @@ public:
     ParloCore::DictationController& controller() const { return *controller_; }
     CapturePanel& panel() const { return *panel_; }
     ParloCore::ShortcutMonitor& monitor() const { return *monitor_; }
-    DesktopPermissions& permissions() const { return *permissions_; }
+    Permissions& permissions() const { return *platform_.permissions; }
     LocalModelRewriter& rewriter() const { return *rewriter_; }
 
 private:
     ParloCore::ModelContainer& container_;
     std::shared_ptr<ParloCore::SystemClock> clock_;
-    std::unique_ptr<X11Display> display_;
-    std::unique_ptr<DesktopPermissions> permissions_;
-    std::unique_ptr<AtspiFocusInspector> focus_;
-    std::unique_ptr<X11FocusReturn> focusReturn_;
-    std::unique_ptr<XTestTyper> typer_;
+    PlatformServices platform_;
     std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
     std::shared_ptr<LocalModelRewriter> rewriter_;
     std::unique_ptr<ParloCore::DictationController> controller_;

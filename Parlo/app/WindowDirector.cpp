@@ -1,13 +1,13 @@
 #include "WindowDirector.h"
 
 #include "AppController.h"
-#include "DesktopSetupPermissions.h"
 #include "Parlo/library/LibraryWindow.h"
-#include "Parlo/platform/DesktopPermissions.h"
+#include "Parlo/platform/permissions/Permissions.h"
+#include "Parlo/setup/DesktopSetupPermissions.h"
 #include "Parlo/setup/LocalModelStatus.h"
 #include "Parlo/setup/SetupModel.h"
 #include "Parlo/setup/SetupWindow.h"
-#include "SpeechLanguageInventory.h"
+#include "Parlo/setup/SpeechLanguageInventory.h"
 
 namespace Parlo {
 

@@ -1,6 +1,6 @@
 #include "LibraryWindow.h"
 
-#include "Parlo/app/QmlTypes.h"
+#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/ModelContext.h"
 
 #include <QQmlApplicationEngine>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Parlo/platform/MicrophoneStatus.h"
-#include "Parlo/platform/Permission.h"
+#include "Parlo/platform/permissions/MicrophoneStatus.h"
+#include "Parlo/platform/permissions/Permission.h"
 
 #include <QCoro/QCoroTask>
 

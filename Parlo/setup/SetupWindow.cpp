@@ -1,8 +1,8 @@
 #include "SetupWindow.h"
 
 #include "LiveSettingsRow.h"
-#include "Parlo/app/QmlTypes.h"
-#include "Parlo/app/StartAtLogin.h"
+#include "Parlo/desktop/StartAtLogin.h"
+#include "Parlo/ui/QmlTypes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

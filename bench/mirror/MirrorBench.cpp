@@ -3,9 +3,9 @@
 #include "ParloCore/store/DictionaryEntry.h"
 #include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/Store.h"
-#include "ParloCore/store/StoreMirror.h"
+#include "ParloMirror/StoreMirror.h"
 #include "store/StoreTesting.h"
-#include "testing/PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

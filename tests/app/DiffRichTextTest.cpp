@@ -1,4 +1,4 @@
-#include "Parlo/app/DiffRichText.h"
+#include "Parlo/capture/DiffRichText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Parlo/app/Palette.h"
+#include "Parlo/ui/Palette.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

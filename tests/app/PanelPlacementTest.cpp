@@ -1,4 +1,4 @@
-#include "Parlo/app/PanelPlacement.h"
+#include "Parlo/capture/PanelPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DemoScenario.h"
 
-#include "Parlo/app/Palette.h"
-#include "Parlo/app/QmlTypes.h"
+#include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

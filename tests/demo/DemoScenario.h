@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Parlo/app/CapturePanel.h"
-#include "Parlo/app/CaptureViewModel.h"
+#include "Parlo/capture/CapturePanel.h"
+#include "Parlo/capture/CaptureViewModel.h"
 #include "ParloCore/dictation/DictationController.h"
-#include "testing/FakeRewriter.h"
-#include "testing/FakeSpeechInput.h"
-#include "testing/FakeTextInserter.h"
+#include "fakes/FakeRewriter.h"
+#include "fakes/FakeSpeechInput.h"
+#include "fakes/FakeTextInserter.h"
 
 #include <QStringList>
 #include <QTimer>

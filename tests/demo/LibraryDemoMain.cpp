@@ -1,11 +1,11 @@
 #include "LibrarySampleData.h"
-#include "Parlo/app/Palette.h"
-#include "Parlo/app/QmlTypes.h"
 #include "Parlo/library/LibraryWindow.h"
+#include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/Store.h"
-#include "testing/FakeSetupModel.h"
+#include "fakes/FakeSetupModel.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ParloCore/dictation/DictationController.h"
-#include "testing/FakeRewriter.h"
-#include "testing/FakeSpeechInput.h"
-#include "testing/FakeTextInserter.h"
-#include "testing/ManualClock.h"
+#include "fakes/FakeRewriter.h"
+#include "fakes/FakeSpeechInput.h"
+#include "fakes/FakeTextInserter.h"
+#include "fakes/ManualClock.h"
 
 #include <vector>
 

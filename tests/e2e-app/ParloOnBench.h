@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/FakeModelRuntime.h"
+#include "fakes/FakeModelRuntime.h"
 
 #include <QRect>
 #include <QString>

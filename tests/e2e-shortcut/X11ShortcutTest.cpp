@@ -1,8 +1,8 @@
 #include "TargetWindow.h"
 #include "XvfbServer.h"
-#include "testing/QtPrinters.h"
+#include "support/QtPrinters.h"
 
-#include "Parlo/platform/x11/X11KeyboardTap.h"
+#include "Parlo/platform/keyboard/x11/X11KeyboardTap.h"
 #include "ParloCore/dictation/SystemClock.h"
 #include "ParloCore/shortcut/ShortcutMonitor.h"
 

@@ -1,12 +1,12 @@
 #include "FakeEvdevDevice.h"
 
-#include "Parlo/platform/evdev/EvdevKeyMap.h"
-#include "Parlo/platform/evdev/EvdevKeyboard.h"
-#include "Parlo/platform/evdev/EvdevKeyboardTap.h"
-#include "Parlo/shortcut/KeyboardTapFactory.h"
+#include "Parlo/platform/keyboard/KeyboardTapFactory.h"
+#include "Parlo/platform/keyboard/evdev/EvdevKeyMap.h"
+#include "Parlo/platform/keyboard/evdev/EvdevKeyboard.h"
+#include "Parlo/platform/keyboard/evdev/EvdevKeyboardTap.h"
 #include "ParloCore/shortcut/ShortcutMonitor.h"
-#include "testing/ManualClock.h"
-#include "testing/QtPrinters.h"
+#include "fakes/ManualClock.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -171,12 +171,25 @@ TEST_F(EvdevKeyboardSequence, ReleasesTheGrabWhenDestroyed) {
 
 TEST(KeyboardTapFactory, ChoosesTheBackendForTheSession) {
     using Parlo::KeyboardBackend;
-    EXPECT_EQ(Parlo::chooseKeyboardBackend("x11", true, false), KeyboardBackend::x11);
-    EXPECT_EQ(Parlo::chooseKeyboardBackend("x11", true, true), KeyboardBackend::x11);
-    EXPECT_EQ(Parlo::chooseKeyboardBackend("wayland", true, true), KeyboardBackend::evdev);
-    EXPECT_EQ(Parlo::chooseKeyboardBackend("wayland", true, false), KeyboardBackend::x11);
-    EXPECT_EQ(Parlo::chooseKeyboardBackend("tty", false, true), KeyboardBackend::evdev);
-    EXPECT_EQ(Parlo::chooseKeyboardBackend("", false, false), KeyboardBackend::x11);
+    struct Case {
+        const char* sessionType;
+        bool x11Display;
+        bool evdevUsable;
+        KeyboardBackend expected;
+    };
+    const Case cases[] = {
+        {"x11", true, false, KeyboardBackend::x11},
+        {"x11", true, true, KeyboardBackend::x11},
+        {"wayland", true, true, KeyboardBackend::evdev},
+        {"wayland", true, false, KeyboardBackend::x11},
+        {"tty", false, true, KeyboardBackend::evdev},
+        {"", false, false, KeyboardBackend::x11},
+    };
+    for (const Case& c : cases) {
+        const Parlo::SessionFacts facts{c.sessionType, c.x11Display, c.evdevUsable};
+        EXPECT_EQ(Parlo::chooseKeyboardBackend(facts), c.expected)
+            << c.sessionType << " display " << c.x11Display << " evdev " << c.evdevUsable;
+    }
 }
 
 } // namespace

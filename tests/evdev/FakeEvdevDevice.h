@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parlo/platform/evdev/EvdevDevice.h"
+#include "Parlo/platform/keyboard/evdev/EvdevDevice.h"
 
 #include <deque>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParloCore/store/Store.h"
-#include "testing/FakeSetupModel.h"
+#include "fakes/FakeSetupModel.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "LibraryHarness.h"
-#include "Parlo/app/Palette.h"
-#include "Parlo/app/QmlTypes.h"
+#include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>

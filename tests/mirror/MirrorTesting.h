@@ -5,9 +5,9 @@
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/Store.h"
-#include "ParloCore/store/StoreMirror.h"
+#include "ParloMirror/StoreMirror.h"
 #include "store/StoreTesting.h"
-#include "testing/PostgresServer.h"
+#include "support/PostgresServer.h"
 
 #include <QThread>
 #include <algorithm>

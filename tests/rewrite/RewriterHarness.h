@@ -2,7 +2,7 @@
 
 #include "Parlo/rewrite/LocalModelRewriter.h"
 #include "ParloCore/dictation/ServiceError.h"
-#include "testing/FakeModelRuntime.h"
+#include "fakes/FakeModelRuntime.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

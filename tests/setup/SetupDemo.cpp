@@ -1,12 +1,12 @@
-#include "Parlo/app/Palette.h"
-#include "Parlo/app/QmlTypes.h"
 #include "Parlo/setup/SetupWindow.h"
+#include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/Store.h"
-#include "testing/app/FakeLanguageInventory.h"
-#include "testing/app/FakeLanguageModelStatus.h"
-#include "testing/app/FakeSetupPermissions.h"
+#include "fakes/app/FakeLanguageInventory.h"
+#include "fakes/app/FakeLanguageModelStatus.h"
+#include "fakes/app/FakeSetupPermissions.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

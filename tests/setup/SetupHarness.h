@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Parlo/app/StartAtLogin.h"
+#include "Parlo/desktop/StartAtLogin.h"
 #include "Parlo/setup/LiveSettingsRow.h"
 #include "Parlo/setup/SetupModel.h"
 #include "ParloCore/store/Store.h"
-#include "testing/app/FakeLanguageInventory.h"
-#include "testing/app/FakeLanguageModelStatus.h"
-#include "testing/app/FakeSetupPermissions.h"
+#include "fakes/app/FakeLanguageInventory.h"
+#include "fakes/app/FakeLanguageModelStatus.h"
+#include "fakes/app/FakeSetupPermissions.h"
 
 #include <QObject>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "Parlo/setup/SetupModel.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/Store.h"
-#include "testing/app/FakeLanguageInventory.h"
-#include "testing/app/FakeLanguageModelStatus.h"
-#include "testing/app/FakeSetupPermissions.h"
+#include "fakes/app/FakeLanguageInventory.h"
+#include "fakes/app/FakeLanguageModelStatus.h"
+#include "fakes/app/FakeSetupPermissions.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

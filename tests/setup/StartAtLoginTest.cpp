@@ -1,5 +1,5 @@
-#include "Parlo/app/StartAtLogin.h"
-#include "Parlo/app/AutostartEntry.h"
+#include "Parlo/desktop/StartAtLogin.h"
+#include "Parlo/desktop/AutostartEntry.h"
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QDir>

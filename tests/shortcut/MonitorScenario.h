@@ -1,7 +1,7 @@
 #pragma once
 
-#include "testing/FakeKeyboardTap.h"
-#include "testing/ManualClock.h"
+#include "fakes/FakeKeyboardTap.h"
+#include "fakes/ManualClock.h"
 
 #include "ParloCore/shortcut/ShortcutMonitor.h"
 

@@ -2,7 +2,7 @@
 #include "Parlo/speech/InstalledLanguages.h"
 #include "Parlo/speech/PackArchive.h"
 #include "ParloCore/dictation/ServiceError.h"
-#include "testing/AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "SpeechTestData.h"
-#include "testing/AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "TypingDesk.h"
 
-#include "bench/BenchError.h"
-#include "bench/BenchWait.h"
+#include "e2e/bench/BenchError.h"
+#include "e2e/bench/BenchWait.h"
 
 #include "Parlo/platform/x11/WindowPing.h"
 
@@ -55,11 +55,12 @@ TypingDesk::TypingDesk() {
     bench.applyToThisProcess();
     target = std::make_unique<ParloBench::BenchTarget>(bench);
     display = std::make_unique<Parlo::X11Display>();
-    permissions = std::make_unique<Parlo::DesktopPermissions>(*display);
+    permissions = std::make_unique<Parlo::X11Permissions>(*display);
     focusInspector = std::make_unique<Parlo::AtspiFocusInspector>();
+    frontmost = std::make_unique<Parlo::X11FrontmostApplication>(*display);
     typer = std::make_unique<Parlo::XTestTyper>(*display, clock);
-    inserter =
-        std::make_unique<Parlo::KeystrokeInserter>(*permissions, *focusInspector, *typer, clock);
+    inserter = std::make_unique<Parlo::KeystrokeInserter>(*permissions, *focusInspector, *frontmost,
+                                                          *typer, clock);
 }
 
 void TypingDesk::focus(const QString& field) {

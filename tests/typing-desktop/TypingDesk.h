@@ -1,13 +1,14 @@
 #pragma once
 
-#include "bench/BenchTarget.h"
-#include "bench/DesktopBench.h"
+#include "e2e/bench/BenchTarget.h"
+#include "e2e/bench/DesktopBench.h"
 
-#include "Parlo/platform/DesktopPermissions.h"
-#include "Parlo/platform/atspi/AtspiFocusInspector.h"
-#include "Parlo/platform/x11/KeystrokeInserter.h"
+#include "Parlo/platform/focus/atspi/AtspiFocusInspector.h"
+#include "Parlo/platform/frontmost/x11/X11FrontmostApplication.h"
+#include "Parlo/platform/permissions/x11/X11Permissions.h"
+#include "Parlo/platform/typer/x11/XTestTyper.h"
 #include "Parlo/platform/x11/X11Display.h"
-#include "Parlo/platform/x11/XTestTyper.h"
+#include "Parlo/typing/KeystrokeInserter.h"
 #include "ParloCore/dictation/SystemClock.h"
 
 #include <QMap>
@@ -42,8 +43,9 @@ public:
     std::unique_ptr<ParloBench::BenchTarget> target;
     ParloCore::SystemClock clock;
     std::unique_ptr<Parlo::X11Display> display;
-    std::unique_ptr<Parlo::DesktopPermissions> permissions;
+    std::unique_ptr<Parlo::X11Permissions> permissions;
     std::unique_ptr<Parlo::AtspiFocusInspector> focusInspector;
+    std::unique_ptr<Parlo::X11FrontmostApplication> frontmost;
     std::unique_ptr<Parlo::XTestTyper> typer;
     std::unique_ptr<Parlo::KeystrokeInserter> inserter;
 

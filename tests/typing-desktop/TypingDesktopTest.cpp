@@ -1,7 +1,7 @@
 #include "TypingDesk.h"
 
-#include "bench/BenchTarget.h"
-#include "bench/BenchWait.h"
+#include "e2e/bench/BenchTarget.h"
+#include "e2e/bench/BenchWait.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -185,12 +185,12 @@ TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
     const auto otherPid = qint32(other.process().pid());
     ParloBench::waitUntil(
         [&] {
-            if (desk->permissions->frontmostProcessId() == otherPid)
+            if (desk->frontmost->processId() == otherPid)
                 return true;
             desk->bench.run(
                 {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), other.windowId()});
             ParloBench::pause(250);
-            return desk->permissions->frontmostProcessId() == otherPid;
+            return desk->frontmost->processId() == otherPid;
         },
         30000, QStringLiteral("the other application in front"));
     other.focus(QStringLiteral("line"));

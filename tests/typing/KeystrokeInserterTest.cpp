@@ -1,9 +1,10 @@
-#include "FakeFocusInspector.h"
-#include "FakePermissions.h"
-#include "RecordingKeyTyper.h"
-#include "testing/ManualClock.h"
+#include "fakes/ManualClock.h"
+#include "fakes/platform/FakeFocusInspector.h"
+#include "fakes/platform/FakeFrontmostApplication.h"
+#include "fakes/platform/FakePermissions.h"
+#include "fakes/platform/RecordingKeyTyper.h"
 
-#include "Parlo/platform/x11/KeystrokeInserter.h"
+#include "Parlo/typing/KeystrokeInserter.h"
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QTextBoundaryFinder>
@@ -78,8 +79,9 @@ public:
     ParloTesting::ManualClock clock;
     ParloTyping::FakePermissions permissions;
     ParloTyping::FakeFocusInspector focus;
+    ParloTyping::FakeFrontmostApplication frontmost;
     ParloTyping::RecordingKeyTyper typer;
-    KeystrokeInserter inserter{permissions, focus, typer, clock};
+    KeystrokeInserter inserter{permissions, focus, frontmost, typer, clock};
 };
 
 TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
@@ -200,9 +202,8 @@ TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
         {"caret moved", [](KeystrokeInserterTest& t) { t.focus.focused->caret = 1; }, false},
         {"caret moved to where typing began",
          [](KeystrokeInserterTest& t) { t.focus.focused->caret = 0; }, false},
-        {"other application", [](KeystrokeInserterTest& t) { t.permissions.frontmost = 7; }, false},
-        {"no application in front", [](KeystrokeInserterTest& t) { t.permissions.frontmost = {}; },
-         false},
+        {"other application", [](KeystrokeInserterTest& t) { t.frontmost.pid = 7; }, false},
+        {"no application in front", [](KeystrokeInserterTest& t) { t.frontmost.pid = {}; }, false},
         {"other field, same caret",
          [](KeystrokeInserterTest& t) {
              t.focus.focused = Field::field(QStringLiteral("text"), 5, QStringLiteral("/other"));
@@ -239,7 +240,7 @@ TEST_F(KeystrokeInserterTest, UndoWithoutCaretChecksOnlyBlockAndApplication) {
     EXPECT_EQ(typer.backspaces, 2);
 
     insert(QStringLiteral("ls"));
-    permissions.frontmost = 99;
+    frontmost.pid = 99;
     EXPECT_FALSE(undo());
 }
 

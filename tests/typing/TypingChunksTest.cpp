@@ -1,4 +1,4 @@
-#include "Parlo/platform/TypingChunks.h"
+#include "Parlo/typing/TypingChunks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Parlo/platform/x11/UnicodeKeysyms.h"
+#include "Parlo/platform/typer/x11/UnicodeKeysyms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControllerHarness.h"
-#include "Parlo/app/CaptureViewModel.h"
+#include "Parlo/capture/CaptureViewModel.h"
+#include "dictation/ControllerHarness.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "Parlo/app/Palette.h"
-#include "Parlo/app/QmlTypes.h"
+#include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 #include "ViewHarness.h"
 
 #include <QQmlEngine>

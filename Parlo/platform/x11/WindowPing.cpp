@@ -1,7 +1,7 @@
 #include "WindowPing.h"
 
+#include "Parlo/platform/frontmost/x11/X11FrontmostApplication.h"
 #include "X11Display.h"
-#include "X11FrontmostApplication.h"
 
 #include <X11/Xlib.h>
 

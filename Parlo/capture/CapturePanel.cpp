@@ -1,0 +1,108 @@
+#include "CapturePanel.h"
+
+#include "CaptureViewModel.h"
+#include "PanelPlacement.h"
+#include "Parlo/platform/focusreturn/FocusReturn.h"
+#include "Parlo/ui/QmlTypes.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+
+namespace Parlo {
+
+namespace {
+
+constexpr std::chrono::milliseconds focusSettleChecks[] = {std::chrono::milliseconds(150),
+                                                           std::chrono::milliseconds(600)};
+
+const Qt::WindowFlags panelFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+
+} // namespace
+
+CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn, QObject* parent)
+    : QObject(parent)
+    , viewModel_(viewModel)
+    , focusReturn_(focusReturn)
+    , view_(std::make_unique<QQuickView>()) {
+    QSurfaceFormat format = view_->format();
+    format.setAlphaBufferSize(8);
+    view_->setFormat(format);
+    view_->setColor(Qt::transparent);
+    view_->setFlags(panelFlags);
+    view_->setTitle(QStringLiteral("Parlo"));
+    view_->setResizeMode(QQuickView::SizeViewToRootObject);
+    QmlTypes::prepare(*view_->engine());
+    view_->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&viewModel)}});
+    view_->setSource(QUrl(QStringLiteral("qrc:/Parlo/Capture/CaptureRootView.qml")));
+
+    connect(view_.get(), &QWindow::widthChanged, this, &CapturePanel::keepOnScreen);
+    connect(view_.get(), &QWindow::heightChanged, this, &CapturePanel::keepOnScreen);
+    if (QQuickItem* root = view_->rootObject())
+        connect(root, SIGNAL(wantsKeyboardChanged()), this, SLOT(followKeyboardWish()));
+}
+
+CapturePanel::~CapturePanel() = default;
+
+void CapturePanel::update(const ParloCore::DictationState& state) {
+    if (state.is(ParloCore::DictationState::Kind::idle)) {
+        view_->hide();
+        return;
+    }
+    if (view_->isVisible())
+        return;
+    if (QQuickItem* root = view_->rootObject())
+        view_->resize(qRound(root->width()), qRound(root->height()));
+    if (QScreen* screen = mainScreen())
+        view_->setPosition(PanelPlacement::appearing(view_->size(), screen->availableGeometry()));
+    keepOnScreen();
+    view_->show();
+}
+
+void CapturePanel::keepOnScreen() {
+    QScreen* screen = view_->screen();
+    if (!screen)
+        screen = mainScreen();
+    if (!screen)
+        return;
+    const QRect frame = view_->geometry();
+    const QRect kept = PanelPlacement::keptOnScreen(frame, screen->availableGeometry());
+    if (kept != frame)
+        view_->setGeometry(kept);
+}
+
+QScreen* CapturePanel::mainScreen() {
+    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
+        return underPointer;
+    return QGuiApplication::primaryScreen();
+}
+
+// The review editor needs keyboard focus, which the panel never takes otherwise. While it is
+// open the panel may be activated; afterwards it stops accepting focus again and the window
+// that had the focus gets it back. Whether text can be typed there is asked again once that
+// application has had a moment to report its focused field.
+void CapturePanel::followKeyboardWish() {
+    QQuickItem* root = view_->rootObject();
+    const bool wantsKeyboard = root && root->property("wantsKeyboard").toBool();
+    view_->setFlag(Qt::WindowDoesNotAcceptFocus, !wantsKeyboard);
+    if (wantsKeyboard && view_->isVisible() && !hasKeyboard_) {
+        if (focusReturn_)
+            focusReturn_->remember();
+        hasKeyboard_ = true;
+        view_->requestActivate();
+    } else if (!wantsKeyboard && hasKeyboard_) {
+        hasKeyboard_ = false;
+        if (focusReturn_)
+            focusReturn_->giveBack();
+        for (const auto delay : focusSettleChecks)
+            QTimer::singleShot(delay, &viewModel_, &CaptureViewModel::refreshServices);
+    }
+}
+
+} // namespace Parlo

@@ -1,0 +1,28 @@
+#include "PlatformFactory.h"
+
+#include "focus/atspi/AtspiFocusInspector.h"
+#include "focusreturn/x11/X11FocusReturn.h"
+#include "frontmost/x11/X11FrontmostApplication.h"
+#include "keyboard/KeyboardTapFactory.h"
+#include "permissions/x11/X11Permissions.h"
+#include "typer/x11/XTestTyper.h"
+#include "x11/X11Display.h"
+
+namespace Parlo {
+
+PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Clock& clock) {
+    PlatformServices services;
+    // Typing, focus return, the application in front and secure input go through the X server
+    // (XWayland under Wayland); focus inspection through the accessibility bus.
+    auto display = std::make_shared<X11Display>();
+    services.connections.push_back(display);
+    services.permissions = std::make_unique<X11Permissions>(*display);
+    services.focus = std::make_unique<AtspiFocusInspector>();
+    services.focusReturn = std::make_unique<X11FocusReturn>(*display);
+    services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
+    services.typer = std::make_unique<XTestTyper>(*display, clock);
+    services.keyboardTap = makeKeyboardTap(facts);
+    return services;
+}
+
+} // namespace Parlo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Parlo/platform/focus/FocusInspector.h"
+#include "Parlo/platform/focusreturn/FocusReturn.h"
+#include "Parlo/platform/frontmost/FrontmostApplication.h"
+#include "Parlo/platform/permissions/Permissions.h"
+#include "Parlo/platform/typer/KeyTyper.h"
+#include "ParloCore/shortcut/KeyboardTap.h"
+
+#include <memory>
+#include <vector>
+
+namespace Parlo {
+
+// One backend for each platform service of the session, seen through its interface only.
+// Main thread only; lives until the process ends.
+struct PlatformServices {
+    // Connections the backends share (the X display), released after every backend.
+    std::vector<std::shared_ptr<void>> connections;
+
+    std::unique_ptr<Permissions> permissions;
+    std::unique_ptr<FocusInspector> focus;
+    std::unique_ptr<FocusReturn> focusReturn;
+    std::unique_ptr<FrontmostApplication> frontmost;
+    std::unique_ptr<KeyTyper> typer;
+    std::unique_ptr<ParloCore::KeyboardTap> keyboardTap;
+};
+
+} // namespace Parlo

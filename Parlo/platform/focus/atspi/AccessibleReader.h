@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Parlo/platform/focus/FocusedElement.h"
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace Parlo {
+
+// Reads one accessible object. Calls that fail or time out count as absent values.
+class AccessibleReader {
+public:
+    static AccessibleId idOf(AtspiAccessible* accessible);
+    static bool isFocused(AtspiAccessible* accessible);
+    // `state` is an AtspiStateType.
+    static bool hasState(AtspiAccessible* accessible, int state);
+    // The focused object in the tree under `root`, with a reference the caller owns, visiting at
+    // most `budget` objects (and counting them off).
+    static AtspiAccessible* findFocused(AtspiAccessible* root, int& budget);
+    static FocusedElement describe(AtspiAccessible* accessible);
+    // The end of the first selection, or the caret offset when nothing is selected.
+    static std::optional<int> caretOf(AtspiAccessible* accessible);
+    static bool hasSelection(AtspiAccessible* accessible);
+};
+
+} // namespace Parlo

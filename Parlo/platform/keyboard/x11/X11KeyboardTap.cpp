@@ -1,0 +1,327 @@
+#include "X11KeyboardTap.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+// Xlib after Qt: its macros (Bool, Status) break Qt headers included later.
+#include "Parlo/platform/x11/X11ErrorTrap.h"
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace Parlo {
+
+namespace KeyModel = ParloCore::KeyModel;
+
+X11KeyboardTap::X11KeyboardTap(QByteArray displayName, QObject* parent)
+    : QObject(parent)
+    , displayName_(std::move(displayName)) {}
+
+X11KeyboardTap::~X11KeyboardTap() {
+    closeConnection();
+}
+
+bool X11KeyboardTap::start(Handler handler) {
+    if (!display_ && !openConnection())
+        return false;
+    if (!updateGrabs()) {
+        // Another client holds the combination.
+        closeConnection();
+        return false;
+    }
+    handler_ = std::move(handler);
+    notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &X11KeyboardTap::readEvents);
+    scheduleRead();
+    return true;
+}
+
+bool X11KeyboardTap::openConnection() {
+    display_ = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
+    if (!display_)
+        return false;
+    int event = 0;
+    int error = 0;
+    int xiMajor = 2;
+    int xiMinor = 2;
+    int xkbMajor = XkbMajorVersion;
+    int xkbMinor = XkbMinorVersion;
+    int xkbOpcode = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error) ||
+        XIQueryVersion(display_, &xiMajor, &xiMinor) != Success ||
+        !XkbQueryExtension(display_, &xkbOpcode, &xkbEventBase_, &error, &xkbMajor, &xkbMinor)) {
+        closeConnection();
+        return false;
+    }
+    root_ = DefaultRootWindow(display_);
+
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+    XISelectEvents(display_, root_, &mask, 1);
+    const unsigned long keymapEvents = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    XkbSelectEvents(display_, XkbUseCoreKbd, keymapEvents, keymapEvents);
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display_, True, &detectable);
+
+    keyMap_.load(display_);
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    for (unsigned keycode = 0; keycode < 256; ++keycode)
+        pressed_.set(keycode, keys[keycode / 8] & (1 << (keycode % 8)));
+    return true;
+}
+
+void X11KeyboardTap::closeConnection() {
+    delete notifier_;
+    notifier_ = nullptr;
+    if (display_)
+        XCloseDisplay(display_); // also ends every grab of this connection
+    display_ = nullptr;
+    grabbedCombination_.reset();
+    escapeGrabbed_ = false;
+    heldKey_.reset();
+}
+
+std::optional<ParloCore::KeyEvent>
+X11KeyboardTap::keyEvent(KeyModel::EventType type, const ParloCore::TapEvent& event) const {
+    return ParloCore::KeyEvent{type, event.keyCode, event.flags,
+                               keyMap_.characters(event.nativeCode)};
+}
+
+void X11KeyboardTap::setCombination(const QString& combo) {
+    combination_ = combo;
+    if (!display_)
+        return;
+    updateGrabs();
+    scheduleRead();
+}
+
+void X11KeyboardTap::setEscapeCancellable(bool cancellable) {
+    escapeCancellable_ = cancellable;
+    if (!display_)
+        return;
+    updateGrabs();
+    scheduleRead();
+}
+
+// Round trips may move events into Xlib's queue, where the socket notifier cannot see them.
+// Reading later also keeps the handler from being entered again from its own calls.
+void X11KeyboardTap::scheduleRead() {
+    QTimer::singleShot(0, this, &X11KeyboardTap::readEvents);
+}
+
+void X11KeyboardTap::readEvents() {
+    while (display_ && XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        handleXEvent(event);
+    }
+}
+
+void X11KeyboardTap::handleXEvent(XEvent& event) {
+    if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_) {
+        if (XGetEventData(display_, &event.xcookie)) {
+            const int evtype = event.xcookie.evtype;
+            if (evtype == XI_RawKeyPress || evtype == XI_RawKeyRelease)
+                handleRawKey(evtype,
+                             unsigned(static_cast<XIRawEvent*>(event.xcookie.data)->detail));
+            XFreeEventData(display_, &event.xcookie);
+        }
+        return;
+    }
+    if (event.type == KeyPress) {
+        handleGrabbedPress(event.xkey.keycode, event.xkey.time);
+        return;
+    }
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        reloadKeymap();
+        return;
+    }
+    if (event.type == xkbEventBase_) {
+        auto& xkb = reinterpret_cast<XkbEvent&>(event);
+        if (xkb.any.xkb_type == XkbMapNotify)
+            XkbRefreshKeyboardMapping(&xkb.map);
+        if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify)
+            reloadKeymap();
+    }
+}
+
+void X11KeyboardTap::handleRawKey(int evtype, unsigned keycode) {
+    if (keycode >= pressed_.size())
+        return;
+    const bool press = evtype == XI_RawKeyPress;
+    pressed_.set(keycode, press);
+    if (press && isGrabbed(keycode)) {
+        // When a grab of ours activated, the server sent the grabbed press right after this
+        // event: that copy carries the verdict.
+        if (const std::optional<unsigned long> time = takeGrabbedPress(keycode)) {
+            handleGrabbedPress(keycode, *time);
+            return;
+        }
+    }
+    const KeyModel::EventType type = keyMap_.modifierFlag(keycode) ? KeyModel::flagsChanged
+                                     : press                       ? KeyModel::keyDown
+                                                                   : KeyModel::keyUp;
+    handler_(type, tapEvent(keycode)); // already delivered: the verdict cannot apply
+    if (!press && heldKey_ && *heldKey_ == keycode)
+        releaseHeldKey();
+}
+
+std::optional<unsigned long> X11KeyboardTap::takeGrabbedPress(unsigned keycode) {
+    XSync(display_, False);
+    XEvent found;
+    auto matches = [](Display*, XEvent* event, XPointer arg) -> Bool {
+        return event->type == KeyPress && event->xkey.keycode == *reinterpret_cast<unsigned*>(arg);
+    };
+    if (!XCheckIfEvent(display_, &found, matches, reinterpret_cast<XPointer>(&keycode)))
+        return std::nullopt;
+    return found.xkey.time;
+}
+
+void X11KeyboardTap::handleGrabbedPress(unsigned keycode, unsigned long time) {
+    pressed_.set(keycode);
+    const bool swallow = handler_(KeyModel::keyDown, tapEvent(keycode));
+    if (swallow) {
+        XAllowEvents(display_, AsyncKeyboard, CurrentTime);
+        // The grab would last until the key comes up and take every other key meanwhile.
+        XUngrabKeyboard(display_, CurrentTime);
+        if (grabbedCombination_ && grabbedCombination_->keycode == keycode && !heldKey_)
+            grabHeldKey(static_cast<unsigned char>(keycode));
+    } else {
+        XAllowEvents(display_, ReplayKeyboard, time);
+    }
+    XFlush(display_);
+}
+
+bool X11KeyboardTap::isGrabbed(unsigned keycode) const {
+    return (grabbedCombination_ && grabbedCombination_->keycode == keycode) ||
+           (escapeGrabbed_ && keyMap_.escapeKeycode() == keycode) ||
+           (heldKey_ && *heldKey_ == keycode);
+}
+
+void X11KeyboardTap::reloadKeymap() {
+    releaseGrabs();
+    keyMap_.load(display_);
+    updateGrabs();
+    scheduleRead();
+}
+
+int X11KeyboardTap::grab(unsigned char keycode, unsigned modifiers) {
+    X11ErrorTrap trap(display_);
+    for (const unsigned locks : keyMap_.lockVariants())
+        XGrabKey(display_, keycode, modifiers | locks, root_, False, GrabModeAsync, GrabModeSync);
+    return trap.sync();
+}
+
+void X11KeyboardTap::ungrab(unsigned char keycode, unsigned modifiers) {
+    for (const unsigned locks : keyMap_.lockVariants())
+        XUngrabKey(display_, keycode, modifiers | locks, root_);
+}
+
+// With Control too, for Escape pressed while Right Ctrl (Fn) is held; a Ctrl+Escape of the left
+// Ctrl gets a pass verdict and is replayed to the focused client.
+bool X11KeyboardTap::grabEscape() {
+    return grab(keyMap_.escapeKeycode(), 0) == Success &&
+           grab(keyMap_.escapeKeycode(), ControlMask) == Success;
+}
+
+void X11KeyboardTap::ungrabEscape() {
+    ungrab(keyMap_.escapeKeycode(), 0);
+    ungrab(keyMap_.escapeKeycode(), ControlMask);
+}
+
+bool X11KeyboardTap::updateGrabs() {
+    bool ok = true;
+    const std::optional<X11KeyMap::Combination> wanted = keyMap_.combination(combination_);
+    const bool same = wanted && grabbedCombination_ &&
+                      wanted->keycode == grabbedCombination_->keycode &&
+                      wanted->modifiers == grabbedCombination_->modifiers;
+    if (!same) {
+        if (grabbedCombination_)
+            ungrab(grabbedCombination_->keycode, grabbedCombination_->modifiers);
+        grabbedCombination_.reset();
+        if (wanted) {
+            if (grab(wanted->keycode, wanted->modifiers) == Success) {
+                grabbedCombination_ = wanted;
+            } else {
+                ungrab(wanted->keycode, wanted->modifiers);
+                ok = false;
+            }
+        }
+    }
+    if (escapeCancellable_ != escapeGrabbed_ && keyMap_.escapeKeycode()) {
+        if (escapeCancellable_) {
+            escapeGrabbed_ = grabEscape();
+            if (!escapeGrabbed_)
+                ungrabEscape();
+        } else {
+            ungrabEscape();
+            escapeGrabbed_ = false;
+        }
+    }
+    XFlush(display_);
+    return ok;
+}
+
+void X11KeyboardTap::releaseGrabs() {
+    releaseHeldKey();
+    if (grabbedCombination_)
+        ungrab(grabbedCombination_->keycode, grabbedCombination_->modifiers);
+    grabbedCombination_.reset();
+    if (escapeGrabbed_)
+        ungrabEscape();
+    escapeGrabbed_ = false;
+}
+
+// Every proper subset of the combination's modifiers, so that a repeat of the held key is
+// still grabbed after some of them came up. Refused grabs only let those repeats through.
+void X11KeyboardTap::grabHeldKey(unsigned char keycode) {
+    heldKey_ = keycode;
+    const unsigned all = grabbedCombination_->modifiers;
+    for (unsigned subset = (all - 1) & all;; subset = (subset - 1) & all) {
+        if (grab(keycode, subset) != Success)
+            ungrab(keycode, subset);
+        if (subset == 0)
+            break;
+    }
+}
+
+void X11KeyboardTap::releaseHeldKey() {
+    if (!heldKey_)
+        return;
+    if (grabbedCombination_) {
+        const unsigned all = grabbedCombination_->modifiers;
+        for (unsigned subset = (all - 1) & all;; subset = (subset - 1) & all) {
+            ungrab(*heldKey_, subset);
+            if (subset == 0)
+                break;
+        }
+    }
+    heldKey_.reset();
+    XFlush(display_);
+}
+
+KeyModel::Flags X11KeyboardTap::currentFlags(bool fnCountsAsControl) const {
+    KeyModel::Flags flags = 0;
+    for (const unsigned keycode : keyMap_.modifierKeycodes()) {
+        if (!pressed_.test(keycode))
+            continue;
+        KeyModel::Flags flag = keyMap_.modifierFlag(keycode);
+        if (!fnCountsAsControl && (flag & KeyModel::secondaryFnFlag))
+            flag &= ~KeyModel::controlFlag;
+        flags |= flag;
+    }
+    return flags;
+}
+
+// Right Ctrl plays Fn. Escape pressed while it is held (cancelling a dictation made by holding
+// it) is a plain Escape, not Ctrl+Escape.
+ParloCore::TapEvent X11KeyboardTap::tapEvent(unsigned keycode) const {
+    const bool escape = keycode == keyMap_.escapeKeycode();
+    return {keyMap_.keyCode(keycode), currentFlags(!escape), keycode};
+}
+
+} // namespace Parlo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Parlo/platform/x11/X11KeyMap.h"
+
+#include "ParloCore/shortcut/KeyboardTap.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <bitset>
+#include <optional>
+
+class QSocketNotifier;
+union _XEvent;
+
+namespace Parlo {
+
+// The keyboard tap of an X11 session, on a connection of its own. XInput2 raw events show
+// every key; the keys that may be dropped (the combination's key, and Escape while something
+// can be cancelled) are grabbed synchronously, so each of their presses waits for the
+// handler's verdict: replayed to the focused window to pass it, dropped to swallow it.
+//
+// Everything runs on the main thread; the connection is read when its socket is readable.
+// Limits of X11: a key can only be withheld when it goes down, so the key-up of a swallowed key
+// and keys already delivered when the handler sees them cannot be dropped.
+class X11KeyboardTap final : public QObject, public ParloCore::KeyboardTap {
+    Q_OBJECT
+
+public:
+    // `displayName` empty means $DISPLAY.
+    explicit X11KeyboardTap(QByteArray displayName = {}, QObject* parent = nullptr);
+    ~X11KeyboardTap() override;
+
+    bool start(Handler handler) override;
+    void enable() override {}
+    std::optional<ParloCore::KeyEvent> keyEvent(ParloCore::KeyModel::EventType type,
+                                                const ParloCore::TapEvent& event) const override;
+    void setCombination(const QString& combo) override;
+    void setEscapeCancellable(bool cancellable) override;
+
+private:
+    bool openConnection();
+    void closeConnection();
+    void readEvents();
+    void scheduleRead();
+    void handleXEvent(_XEvent& event);
+    void handleRawKey(int evtype, unsigned keycode);
+    void handleGrabbedPress(unsigned keycode, unsigned long time);
+    // The grabbed copy of a press just seen raw, with its server time; none when no grab of
+    // ours activated.
+    std::optional<unsigned long> takeGrabbedPress(unsigned keycode);
+    bool isGrabbed(unsigned keycode) const;
+    ParloCore::KeyModel::Flags currentFlags(bool fnCountsAsControl) const;
+    void reloadKeymap();
+    // Grabs (or releases) `keycode` with `modifiers` in every lock variant; returns the X
+    // error, Success when all grabs were taken.
+    int grab(unsigned char keycode, unsigned modifiers);
+    void ungrab(unsigned char keycode, unsigned modifiers);
+    bool updateGrabs();
+    bool grabEscape();
+    void ungrabEscape();
+    void releaseGrabs();
+    void grabHeldKey(unsigned char keycode);
+    void releaseHeldKey();
+    ParloCore::TapEvent tapEvent(unsigned keycode) const;
+
+    QByteArray displayName_;
+    Display* display_ = nullptr;
+    unsigned long root_ = 0;
+    int xiOpcode_ = 0;
+    int xkbEventBase_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    Handler handler_;
+    X11KeyMap keyMap_;
+    std::bitset<256> pressed_;
+
+    QString combination_;
+    bool escapeCancellable_ = false;
+    std::optional<X11KeyMap::Combination> grabbedCombination_;
+    bool escapeGrabbed_ = false;
+    // The swallowed key being held: grabbed with every subset of the combination's modifiers
+    // until it comes up, so its repeats are swallowed even after the modifiers are released.
+    std::optional<unsigned char> heldKey_;
+};
+
+} // namespace Parlo

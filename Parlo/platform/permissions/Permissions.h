@@ -1,0 +1,34 @@
+#pragma once
+
+#include "MicrophoneStatus.h"
+#include "Permission.h"
+
+#include <QCoro/QCoroTask>
+
+namespace Parlo {
+
+// What the desktop allows Parlo to do, and the way to the settings that change it. Main thread
+// only. Nothing here fails visibly: a missing answer counts as not granted, not on, or none.
+class Permissions {
+public:
+    virtual ~Permissions() = default;
+
+    // The last known answer; `requestMicrophone` asks again.
+    virtual MicrophoneStatus microphoneStatus() const = 0;
+    virtual QCoro::Task<MicrophoneStatus> requestMicrophone() = 0;
+
+    virtual bool isAccessibilityTrusted() = 0;
+    // Turns the desktop's accessibility on, never the screen reader.
+    virtual void requestAccessibility() = 0;
+
+    // The answer of the last `probeSecureInput`; never probes.
+    virtual bool isSecureInputActive() const = 0;
+    // Whether a password prompt, a locker or another client holds the keyboard now. Only right
+    // before typing: a successful probe briefly takes focus from the target and gives it back.
+    virtual bool probeSecureInput() = 0;
+
+    // The desktop's settings for the permission, or Parlo's help page about it.
+    virtual void openSettings(Permission permission) = 0;
+};
+
+} // namespace Parlo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "KeyboardGrabProbe.h"
+#include "Parlo/platform/permissions/Permissions.h"
+#include "Parlo/platform/permissions/SoundServerProbe.h"
+
+#include <QUrl>
+
+namespace Parlo {
+
+class X11Display;
+
+// The permissions of an X11 desktop: the sound server for the microphone; the accessibility
+// bus (org.a11y.Status.IsEnabled) with XTest and XInput2 for accessibility; another client's
+// keyboard grab or a locked screen for secure input. Main thread only.
+class X11Permissions final : public Permissions {
+public:
+    // D-Bus calls made while deciding whether to type give up after this long.
+    static constexpr int busTimeoutMilliseconds = 250;
+
+    // Starts a first microphone check; `microphoneStatus` is `denied` until it answers.
+    explicit X11Permissions(X11Display& display);
+
+    MicrophoneStatus microphoneStatus() const override { return microphone_; }
+    QCoro::Task<MicrophoneStatus> requestMicrophone() override;
+    bool isAccessibilityTrusted() override;
+    void requestAccessibility() override;
+    bool isSecureInputActive() const override { return secureInput_; }
+    bool probeSecureInput() override;
+    void openSettings(Permission permission) override;
+
+    // Parlo's help page for a permission, opened when the desktop has no settings program.
+    static QUrl helpPage(Permission permission);
+
+private:
+    QCoro::Task<> checkMicrophone();
+    bool accessibilityBusEnabled();
+    bool screenLocked();
+
+    X11Display& display_;
+    SoundServerProbe soundServer_;
+    KeyboardGrabProbe grabProbe_;
+    bool keyboardExtensions_ = false;
+    MicrophoneStatus microphone_ = MicrophoneStatus::denied;
+    bool secureInput_ = false;
+};
+
+} // namespace Parlo

@@ -1,0 +1,27 @@
+#include "DesktopSetupPermissions.h"
+
+#include "Parlo/platform/permissions/Permissions.h"
+
+namespace Parlo {
+
+MicrophoneStatus DesktopSetupPermissions::microphoneStatus() {
+    return permissions_.microphoneStatus();
+}
+
+QCoro::Task<> DesktopSetupPermissions::requestMicrophone() {
+    co_await permissions_.requestMicrophone();
+}
+
+bool DesktopSetupPermissions::isAccessibilityTrusted() {
+    return permissions_.isAccessibilityTrusted();
+}
+
+void DesktopSetupPermissions::requestAccessibility() {
+    permissions_.requestAccessibility();
+}
+
+void DesktopSetupPermissions::openSettings(Permission permission) {
+    permissions_.openSettings(permission);
+}
+
+} // namespace Parlo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Parlo/platform/permissions/Permissions.h"
+
+namespace ParloTyping {
+
+// Permissions set by the test. `probeSecureInput` reports `secureInputOnProbe`.
+class FakePermissions final : public Parlo::Permissions {
+public:
+    Parlo::MicrophoneStatus microphoneStatus() const override { return microphone; }
+    QCoro::Task<Parlo::MicrophoneStatus> requestMicrophone() override {
+        co_return Parlo::MicrophoneStatus(microphone);
+    }
+    bool isAccessibilityTrusted() override { return trusted; }
+    void requestAccessibility() override { trusted = true; }
+    bool isSecureInputActive() const override { return secureInput; }
+    bool probeSecureInput() override {
+        ++probes;
+        secureInput = secureInputOnProbe;
+        return secureInput;
+    }
+    void openSettings(Parlo::Permission) override {}
+
+    Parlo::MicrophoneStatus microphone = Parlo::MicrophoneStatus::authorized;
+    bool trusted = true;
+    bool secureInput = false;
+    bool secureInputOnProbe = false;
+    int probes = 0;
+};
+
+} // namespace ParloTyping
