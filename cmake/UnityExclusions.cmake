@@ -1,5 +1,6 @@
 # Keeps sources out of unity batches when they include C libraries whose macros (X11's Status
-# and Bool, GLib's signals, …) would leak into the other files of a batch.
+# and Bool, GLib's signals, …) would leak into the other files of a batch: those that include
+# such a header themselves, and every source of an x11/, atspi/ or evdev/ folder.
 set(PARLO_UNITY_UNSAFE_INCLUDES
   "#include <(X11/|xcb|atspi|glib|gio/|libevdev|libudev|linux/|pulse/|pocketsphinx|sphinxbase|espeak|sys/)")
 
@@ -23,7 +24,7 @@ function(parlo_exclude_from_unity directory)
         continue()
       endif()
       file(STRINGS ${source} unsafe REGEX "${PARLO_UNITY_UNSAFE_INCLUDES}")
-      if(unsafe)
+      if(unsafe OR source MATCHES "/(x11|atspi|evdev)/")
         set_source_files_properties(${source} TARGET_DIRECTORY ${target}
           PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
