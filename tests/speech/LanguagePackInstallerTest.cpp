@@ -75,7 +75,7 @@ protected:
     void serve(const MadeUpPack& pack) {
         server_.clear();
         for (auto it = pack.bodies.begin(); it != pack.bodies.end(); ++it)
-            server_.set(QStringLiteral("pack/") + it.key(), {it.value()});
+            server_.set(QStringLiteral("pack/") + it.key(), {it.value(), {}, {}, false});
     }
     MadeUpPack madeUpPack() const { return MadeUpPack(server_.address(QStringLiteral("pack/"))); }
 
@@ -109,7 +109,8 @@ TEST_F(LanguagePackInstallerTest, InstallsAPackThatThenCountsAsInstalled) {
     // A redirect to the same host is followed.
     server_.set(QStringLiteral("pack/acoustic/mdef"),
                 {{}, {}, server_.address(QStringLiteral("moved/mdef")).toEncoded()});
-    server_.set(QStringLiteral("moved/mdef"), {pack.bodies.value(QStringLiteral("acoustic/mdef"))});
+    server_.set(QStringLiteral("moved/mdef"),
+                {pack.bodies.value(QStringLiteral("acoustic/mdef")), {}, {}, false});
     std::vector<double> progress;
 
     ASSERT_EQ(install(pack.entry, [&](double fraction) { progress.push_back(fraction); }),
@@ -198,7 +199,7 @@ TEST_F(LanguagePackInstallerTest, AHostilePackServerOrCatalogEntryInstallsNothin
         {"interrupted download",
          {},
          [&](PackServer& server) {
-             server.set(QStringLiteral("pack/") + mdef, {"model data", 4});
+             server.set(QStringLiteral("pack/") + mdef, {"model data", 4, {}, false});
          },
          "interrupted"},
         {"file name leaving the pack",
