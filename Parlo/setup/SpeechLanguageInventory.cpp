@@ -23,7 +23,7 @@ QCoro::Task<> SpeechLanguageInventory::download(QString identifier, Progress pro
     if (InstalledLanguages::find(identifier))
         co_return;
     const std::optional<LanguageCatalog::Entry> entry = LanguageCatalog::find(identifier);
-    if (!entry || entry->archive.isEmpty())
+    if (!entry || entry->source.isEmpty())
         throw ParloCore::ServiceError(
             QStringLiteral("Parlo has no download for the language %1.").arg(identifier));
     co_await installer_.install(*entry, std::move(progress));

@@ -1,20 +1,25 @@
 #include "LanguagePackInstaller.h"
 
+#include "LanguageModelConverter.h"
 #include "LanguagePack.h"
 #include "PackArchive.h"
+#include "PackFileWriter.h"
+#include "PackPlacement.h"
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroThread>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <QThread>
 #include <memory>
 
 namespace Parlo {
@@ -23,31 +28,129 @@ namespace {
 
 using ParloCore::ServiceError;
 
+const QString workPrefix = QStringLiteral(".download-");
+
 bool isPlainName(const QString& language) {
-    return !language.isEmpty() && !language.contains(u'/') && !language.startsWith(u'.');
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9-]*$"));
+    return name.match(language).hasMatch();
 }
 
-// Puts `folder` at `target` in one step; a pack already there ends up at `folder`.
-void moveIntoPlace(const QString& folder, const QString& target) {
-    const QByteArray from = QFile::encodeName(folder);
-    const QByteArray to = QFile::encodeName(target);
-    int result =
-        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EEXIST)
-        result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
-    if (result != 0)
-        throw ServiceError(QStringLiteral("Couldn't install the language pack: ") +
-                           QString::fromLocal8Bit(std::strerror(errno)));
+// A relative path of plain names: no "..", nothing hidden, nothing a URL or shell would read
+// differently.
+bool isPlainPath(const QString& path) {
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]*(/[A-Za-z0-9_][A-Za-z0-9._-]*)*$"));
+    return plain.match(path).hasMatch() && path != QString::fromLatin1(LanguagePack::manifestName);
+}
+
+bool hasSizeAndHash(const LanguageCatalog::Piece& piece) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return piece.bytes >= 0 && hex.match(QString::fromLatin1(piece.sha256)).hasMatch();
+}
+
+// Refuses an entry that isn't complete and plain: every piece with a size and a SHA-256, every
+// name inside the pack.
+void checkEntry(const LanguageCatalog::Entry& entry) {
+    if (!isPlainName(entry.language))
+        throw ServiceError(QStringLiteral("\"") + entry.language +
+                           QStringLiteral("\" is not a language."));
+    if (entry.source.isEmpty())
+        throw ServiceError(QStringLiteral("The ") + entry.language +
+                           QStringLiteral(" language comes with the system and can't be "
+                                          "downloaded."));
+    QStringList names;
+    for (const auto& file : entry.files) {
+        if (file.pieces.isEmpty() || !isPlainPath(file.name) || names.contains(file.name))
+            throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
+                               QStringLiteral(" language names a file Parlo won't write."));
+        names << file.name;
+        for (const auto& piece : file.pieces) {
+            if (!isPlainPath(piece.path))
+                throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
+                                   QStringLiteral(" language names a file Parlo won't fetch."));
+            if (!hasSizeAndHash(piece))
+                throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
+                                   QStringLiteral(" language has no size or checksum for ") +
+                                   piece.path + QStringLiteral(", so Parlo won't download it."));
+        }
+    }
+    if (!names.contains(entry.dictionary) || !names.contains(entry.languageModel) ||
+        !isPlainPath(entry.acousticModel))
+        throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
+                           QStringLiteral(" language is incomplete."));
+}
+
+qint64 downloadBytes(const LanguageCatalog::Entry& entry) {
+    qint64 total = 0;
+    for (const auto& file : entry.files)
+        for (const auto& piece : file.pieces)
+            total += piece.bytes;
+    return total;
+}
+
+// What the pack needs on disk while it is being made: the downloads, what they unpack to (as
+// stated, else a typical five times) and the converted language model.
+qint64 spaceNeeded(const LanguageCatalog::Entry& entry) {
+    qint64 total = 0;
+    for (const auto& file : entry.files) {
+        qint64 fileBytes = 0;
+        for (const auto& piece : file.pieces)
+            fileBytes += piece.bytes;
+        total += fileBytes;
+        if (file.gzipped)
+            total += file.unpackedBytes >= 0 ? file.unpackedBytes : 5 * fileBytes;
+    }
+    return total;
+}
+
+// Runs `work` on a thread of its own and resumes on the calling thread when it is done;
+// rethrows what it threw.
+QCoro::Task<> offTheMainThread(std::function<void()> work) {
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->start();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void writeManifest(const QString& pack, const LanguageCatalog::Entry& entry,
+                   const QString& languageModel) {
+    const QJsonObject manifest{{QStringLiteral("language"), entry.language},
+                               {QStringLiteral("sampleRate"), 16000},
+                               {QStringLiteral("acousticModel"), entry.acousticModel},
+                               {QStringLiteral("dictionary"), entry.dictionary},
+                               {QStringLiteral("languageModel"), languageModel}};
+    const QByteArray json = QJsonDocument(manifest).toJson();
+    PackFileWriter file(QDir(pack).filePath(QString::fromLatin1(LanguagePack::manifestName)));
+    file.write(json.constData(), json.size());
+    file.finish();
 }
 
 } // namespace
 
 LanguagePackInstaller::LanguagePackInstaller(QString root, bool allowLoopbackHttp)
     : root_(std::move(root))
-    , allowLoopbackHttp_(allowLoopbackHttp) {}
+    , allowLoopbackHttp_(allowLoopbackHttp) {
+    sweepStaleDownloads();
+}
 
-bool LanguagePackInstaller::isAllowed(const QUrl& address) const {
-    if (!address.isValid() || address.host().isEmpty())
+void LanguagePackInstaller::sweepStaleDownloads() const {
+    QDir root(root_);
+    for (const auto& name :
+         root.entryList({workPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System))
+        QDir(root.filePath(name)).removeRecursively();
+}
+
+bool LanguagePackInstaller::isAllowed(const QUrl& address, const QStringList& hosts) const {
+    if (!address.isValid() || address.host().isEmpty() || !address.userInfo().isEmpty() ||
+        !hosts.contains(address.host()))
         return false;
     if (address.scheme() == u"https")
         return true;
@@ -57,75 +160,129 @@ bool LanguagePackInstaller::isAllowed(const QUrl& address) const {
 }
 
 QCoro::Task<> LanguagePackInstaller::install(LanguageCatalog::Entry entry, Progress onProgress) {
-    if (!isPlainName(entry.language))
-        throw ServiceError(QStringLiteral("\"") + entry.language +
-                           QStringLiteral("\" is not a language."));
-    if (entry.archive.isEmpty())
-        throw ServiceError(QStringLiteral("The ") + entry.language +
-                           QStringLiteral(" language comes with the system and can't be "
-                                          "downloaded."));
-    if (!isAllowed(entry.archive))
+    checkEntry(entry);
+    if (!isAllowed(entry.source, entry.hosts))
         throw ServiceError(QStringLiteral("The address of the language pack is not secure: ") +
-                           entry.archive.toDisplayString());
+                           entry.source.toDisplayString());
     if (!QDir().mkpath(root_))
         throw ServiceError(QStringLiteral("Couldn't create the folder ") + root_ + u'.');
+    PackFileWriter::requireFreeSpace(root_, spaceNeeded(entry));
     // Hidden, so that nothing lists it as a language while it is being filled.
-    QTemporaryDir work(root_ + QStringLiteral("/.download-") + entry.language +
-                       QStringLiteral("-XXXXXX"));
+    QTemporaryDir work(root_ + u'/' + workPrefix + entry.language + QStringLiteral("-XXXXXX"));
     if (!work.isValid())
         throw ServiceError(QStringLiteral("Couldn't create a folder in ") + root_ + u'.');
+    const QString pack = work.filePath(entry.language);
+    QDir().mkdir(pack);
 
-    const QString archive = work.filePath(QStringLiteral("pack.tar.gz"));
-    co_await download(entry.archive, archive, entry, onProgress);
-    const QString unpacked = work.filePath(QStringLiteral("unpacked"));
-    QDir().mkdir(unpacked);
-    const QString folder = co_await PackArchive(archive).unpackInto(unpacked);
-    const auto pack = LanguagePack::read(folder);
-    if (!pack || pack->language != entry.language)
+    co_await fetch(entry, pack, work.path(), onProgress);
+    // Lambdas are declared outside the co_await expressions: GCC 12 miscompiles them inside.
+    const auto finishPack = [&] {
+        const QDir dir(pack);
+        const QString binary = entry.languageModel + QStringLiteral(".bin");
+        LanguageModelConverter::toBinary(dir.filePath(entry.languageModel), dir.filePath(binary));
+        QFile::remove(dir.filePath(entry.languageModel));
+        writeManifest(pack, entry, binary);
+    };
+    co_await offTheMainThread(finishPack);
+    const auto installed = LanguagePack::read(pack);
+    if (!installed || installed->language != entry.language)
         throw ServiceError(QStringLiteral("The ") + entry.language +
                            QStringLiteral(" language pack is incomplete."));
-    moveIntoPlace(folder, root_ + u'/' + entry.language);
+    PackPlacement::replace(pack, root_ + u'/' + entry.language);
     if (onProgress)
         onProgress(1.0);
 }
 
-QCoro::Task<> LanguagePackInstaller::download(QUrl address, QString path,
-                                              LanguageCatalog::Entry entry, Progress onProgress) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ServiceError(QStringLiteral("Couldn't save the language pack: ") +
-                           file.errorString());
+QCoro::Task<> LanguagePackInstaller::fetch(LanguageCatalog::Entry entry, QString pack, QString work,
+                                           Progress onProgress) {
+    const qint64 total = std::max<qint64>(1, downloadBytes(entry));
+    qint64 done = 0;
+    const auto onBytes = [&](qint64 bytes) {
+        done += bytes;
+        if (onProgress)
+            onProgress(std::min(0.99, static_cast<double>(done) / static_cast<double>(total)));
+    };
+    const QDir packDir(pack);
+    for (qsizetype index = 0; index < entry.files.size(); ++index) {
+        const LanguageCatalog::File& file = entry.files[index];
+        const QString target = packDir.filePath(file.name);
+        packDir.mkpath(QFileInfo(target).path());
+        const QString downloaded =
+            file.gzipped ? QDir(work).filePath(QString::number(index) + QStringLiteral(".gz"))
+                         : target;
+        {
+            PackFileWriter writer(downloaded);
+            for (const auto& piece : file.pieces) {
+                const QUrl address = entry.source.resolved(QUrl(piece.path));
+                co_await download(address, entry.hosts, piece, &writer, onBytes);
+            }
+            writer.finish();
+        }
+        if (!file.gzipped)
+            continue;
+        qint64 compressed = 0;
+        for (const auto& piece : file.pieces)
+            compressed += piece.bytes;
+        const auto unpack = [&] {
+            PackArchive(downloaded)
+                .unpackTo(target, PackArchive::boundFor(compressed), file.unpackedBytes);
+        };
+        co_await offTheMainThread(unpack);
+        QFile::remove(downloaded);
+    }
+}
+
+QCoro::Task<> LanguagePackInstaller::download(QUrl address, QStringList hosts,
+                                              LanguageCatalog::Piece piece, PackFileWriter* file,
+                                              std::function<void(qint64)> onBytes) {
     QNetworkRequest request(address);
     request.setTransferTimeout(30'000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     const std::unique_ptr<QNetworkReply> reply(network_.get(request));
     QCryptographicHash sha256(QCryptographicHash::Sha256);
     qint64 received = 0;
-    QString failure;
+    std::exception_ptr failure;
+    const auto stop = [&](std::exception_ptr error) {
+        failure = std::move(error);
+        reply->abort();
+    };
     const auto take = [&] {
+        if (failure)
+            return;
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
-        if (entry.size && received > *entry.size) {
-            failure = QStringLiteral("The language pack is larger than expected.");
-            reply->abort();
+        if (received > piece.bytes) {
+            stop(std::make_exception_ptr(
+                ServiceError(QStringLiteral("The language pack is larger than expected."))));
             return;
         }
         sha256.addData(chunk);
-        if (file.write(chunk) != chunk.size()) {
-            failure = QStringLiteral("Couldn't save the language pack: ") + file.errorString();
-            reply->abort();
+        try {
+            file->write(chunk.constData(), chunk.size());
+        } catch (...) {
+            stop(std::current_exception());
             return;
         }
-        const qint64 total =
-            entry.size.value_or(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        if (onProgress && total > 0)
-            onProgress(std::min(0.99, static_cast<double>(received) / static_cast<double>(total)));
+        onBytes(chunk.size());
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& to) {
+        if (isAllowed(to, hosts)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        stop(std::make_exception_ptr(
+            ServiceError(QStringLiteral("The language pack server sent Parlo elsewhere (") +
+                         to.host() + QStringLiteral("); Parlo fetches packs only from ") +
+                         hosts.join(QStringLiteral(", ")) + u'.')));
+    });
     co_await qCoro(reply.get()).waitForFinished();
-    if (failure.isEmpty() && reply->bytesAvailable() > 0)
+    if (!failure && reply->bytesAvailable() > 0)
         take();
-    if (!failure.isEmpty())
-        throw ServiceError(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -137,13 +294,10 @@ QCoro::Task<> LanguagePackInstaller::download(QUrl address, QString path,
         throw ServiceError(QStringLiteral("The download was interrupted."));
     if (reply->error() != QNetworkReply::NoError)
         throw ServiceError(reply->errorString());
-    if (entry.size && *entry.size != received)
+    if (received != piece.bytes)
         throw ServiceError(QStringLiteral("The language pack has the wrong size."));
-    if (!entry.sha256.isEmpty() && sha256.result().toHex() != entry.sha256.toLower())
+    if (sha256.result().toHex() != piece.sha256)
         throw ServiceError(QStringLiteral("The language pack is damaged (its checksum is wrong)."));
-    if (!file.flush())
-        throw ServiceError(QStringLiteral("Couldn't save the language pack: ") +
-                           file.errorString());
 }
 
 } // namespace Parlo

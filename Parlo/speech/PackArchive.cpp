@@ -1,125 +1,98 @@
 #include "PackArchive.h"
 
+#include "PackFileWriter.h"
 #include "ParloCore/dictation/ServiceError.h"
 
-#include <QCoroProcess>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
+#include <QFile>
+#include <array>
+#include <zlib.h>
 
 namespace Parlo {
 
 namespace {
 
-const QString damaged = QStringLiteral("The language pack archive is damaged.");
-
-// Runs tar with `arguments`; its standard output as lines. Throws `damaged` when tar fails.
-QCoro::Task<QStringList> runTar(QStringList arguments) {
-    QProcess tar;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    tar.setProcessEnvironment(environment);
-    tar.setStandardInputFile(QProcess::nullDevice());
-    tar.setStandardErrorFile(QProcess::nullDevice());
-    auto process = qCoro(tar);
-    if (!co_await process.start(QStringLiteral("tar"), arguments))
-        throw ParloCore::ServiceError(QStringLiteral("Couldn't run tar to unpack the language."));
-    const bool finished = co_await process.waitForFinished(std::chrono::minutes(2));
-    if (!finished || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
-        throw ParloCore::ServiceError(damaged);
-    QStringList lines = QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    co_return lines;
+[[noreturn]] void damaged() {
+    throw ParloCore::ServiceError(QStringLiteral("The language pack archive is damaged."));
 }
 
-// Components of an entry's name, or nothing when it is absolute or has "." or "..".
-std::optional<QStringList> components(QString name) {
-    if (name.endsWith(u'/'))
-        name.chop(1);
-    if (name.isEmpty() || name.startsWith(u'/'))
-        return std::nullopt;
-    const QStringList parts = name.split(u'/');
-    for (const auto& part : parts)
-        if (part.isEmpty() || part == u"." || part == u"..")
-            return std::nullopt;
-    return parts;
+[[noreturn]] void tooLarge() {
+    throw ParloCore::ServiceError(
+        QStringLiteral("The language pack archive unpacks to more than it should."));
 }
 
-// Folders 0755 and files 0644 under `path`, whatever the archive said: a pack stays readable,
-// removable, and holds nothing executable.
-void normalisePermissions(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return;
-    if (!info.isDir()) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        return;
+// Owns a zlib inflate stream that reads gzip members.
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+            damaged();
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                    QFileDevice::ExeOther);
-    for (const auto& name : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                 QDir::NoDotAndDotDot))
-        normalisePermissions(QDir(path).filePath(name));
-}
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+};
 
 } // namespace
 
 PackArchive::PackArchive(QString path)
     : path_(std::move(path)) {}
 
-std::optional<QString> PackArchive::topFolder(const QStringList& names,
-                                              const QStringList& details) {
-    if (names.isEmpty() || names.size() != details.size())
-        return std::nullopt;
-    std::optional<QString> top;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        // The first character of a verbose line is the entry's type: '-' file, 'd' folder;
-        // links, devices and fifos have their own letters.
-        const QChar type = details[i].isEmpty() ? QChar() : details[i].front();
-        const auto parts = components(names[i]);
-        if ((type != u'-' && type != u'd') || !parts || (parts->size() == 1 && type != u'd'))
-            return std::nullopt;
-        if (top && *top != parts->front())
-            return std::nullopt;
-        top = parts->front();
-    }
-    return top;
+qint64 PackArchive::boundFor(qint64 compressed) {
+    return 20 * compressed + 1024 * 1024;
 }
 
-QCoro::Task<QString> PackArchive::unpackInto(QString destination) const {
-    // Argument lists are built outside the co_await expressions: GCC 12 rejects braced lists
-    // inside them.
-    const QString quoting = QStringLiteral("--quoting-style=escape");
-    const QStringList listNames{quoting, QStringLiteral("-tzf"), path_};
-    const QStringList listDetails{quoting, QStringLiteral("-tzvf"), path_};
-    const QStringList extract{QStringLiteral("-xzf"),
-                              path_,
-                              QStringLiteral("-C"),
-                              destination,
-                              QStringLiteral("--no-same-owner"),
-                              QStringLiteral("--no-same-permissions"),
-                              QStringLiteral("--no-overwrite-dir")};
-    const QStringList names = co_await runTar(listNames);
-    const QStringList details = co_await runTar(listDetails);
-    const auto top = topFolder(names, details);
-    if (!top)
-        throw ParloCore::ServiceError(
-            QStringLiteral("The language pack archive holds files it shouldn't."));
-    std::exception_ptr failure;
-    try {
-        co_await runTar(extract);
-    } catch (...) {
-        failure = std::current_exception();
+void PackArchive::unpackTo(const QString& destination, qint64 limit, qint64 expected) const {
+    QFile input(path_);
+    if (!input.open(QIODevice::ReadOnly))
+        damaged();
+    PackFileWriter output(destination);
+    const qint64 bound = expected >= 0 ? expected : limit;
+    Inflater inflater;
+    z_stream& stream = inflater.stream();
+    std::array<char, 64 * 1024> in{};
+    std::array<char, 256 * 1024> out{};
+    qint64 written = 0;
+    int status = Z_OK;
+    bool outputWasFull = false; // zlib may hold more output for the same input
+    while (true) {
+        if (stream.avail_in == 0 && !outputWasFull) {
+            const qint64 read = input.read(in.data(), in.size());
+            if (read < 0)
+                damaged();
+            if (read == 0)
+                break;
+            stream.next_in = reinterpret_cast<Bytef*>(in.data());
+            stream.avail_in = static_cast<uInt>(read);
+        }
+        // Files split for hosting may hold several gzip members one after the other.
+        if (status == Z_STREAM_END) {
+            if (inflateReset(&stream) != Z_OK)
+                damaged();
+            status = Z_OK;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            damaged();
+        outputWasFull = status != Z_STREAM_END && stream.avail_out == 0;
+        const qint64 produced = static_cast<qint64>(out.size()) - stream.avail_out;
+        if (written + produced > bound)
+            tooLarge();
+        output.write(out.data(), produced);
+        written += produced;
     }
-    // Also after a failure, so that the caller can remove what was written.
-    normalisePermissions(destination);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return QDir(destination).filePath(*top);
+    if (status != Z_STREAM_END)
+        damaged();
+    if (expected >= 0 && written != expected)
+        throw ParloCore::ServiceError(
+            QStringLiteral("The language pack archive unpacks to the wrong size."));
+    output.finish();
 }
 
 } // namespace Parlo

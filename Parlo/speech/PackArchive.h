@@ -1,26 +1,24 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QString>
-#include <QStringList>
-#include <optional>
 
 namespace Parlo {
 
-// A downloaded language pack archive (.tar.gz), unpacked with the system's tar. Its listing is
-// checked first, so that only plain files and folders under one top folder are ever written.
+// A downloaded gzip file of a language pack, unpacked in-process with zlib. Every byte that is
+// written is counted, so nothing can grow past the bound it is given (a stream of zeros that
+// unpacks to gigabytes stops at the bound, sparse or not). Usable on any one thread.
 class PackArchive {
 public:
     explicit PackArchive(QString path);
 
-    // Unpacks into `destination`, an existing empty folder, and returns the path of the top
-    // folder. Throws ServiceError when the archive is damaged or holds anything else.
-    QCoro::Task<QString> unpackInto(QString destination) const;
+    // Unpacks into the new file `destination`. With `expected` ≥ 0 the result must have exactly
+    // that size; otherwise it must not exceed `limit`. Throws ServiceError when the stream is
+    // damaged, too large or the wrong size, or the disk is full.
+    void unpackTo(const QString& destination, qint64 limit, qint64 expected = -1) const;
 
-    // The one top folder of a listing (`names` from `tar -t`, `details` from `tar -tv`, line for
-    // line), or nothing when an entry is not a plain file or folder, is absolute, has a "." or
-    // ".." component, or lies outside that folder.
-    static std::optional<QString> topFolder(const QStringList& names, const QStringList& details);
+    // The most a gzip file of `compressed` bytes may unpack to when the catalog states no size:
+    // generous for text (dictionaries and language models unpack to 3–6 times their size).
+    static qint64 boundFor(qint64 compressed);
 
 private:
     QString path_;

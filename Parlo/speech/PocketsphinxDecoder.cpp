@@ -107,6 +107,10 @@ bool PocketsphinxDecoder::hasPronunciation(const QByteArray& word) const {
 }
 
 QString PocketsphinxDecoder::pronounce(const QString& word) {
+    // The mapping knows only the English models' CMU phones; words new to another language's
+    // dictionary get no pronunciation for now.
+    if (!pack_.language.startsWith(u"en"))
+        return {};
     return IpaToCmuPhones::map(phonemizer_->ipa(word));
 }
 

@@ -73,7 +73,10 @@ Column {
         SettingsRow {
             width: parent.width
             title: qsTr("Language")
-            detail: qsTr("On-device only")
+            // Pronunciations of new dictionary terms map onto the English models' phones only.
+            detail: content.settings.language.startsWith("en")
+                    ? qsTr("On-device only")
+                    : qsTr("On-device only. Hints for terms this language doesn't know are English-only for now.")
 
             LanguageMenu {
                 objectName: "languageMenu"
