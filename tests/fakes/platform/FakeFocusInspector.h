@@ -2,16 +2,26 @@
 
 #include "Parlo/platform/focus/FocusInspector.h"
 
+#include <QSet>
+
 namespace ParloTyping {
 
 // Focus set by the test; the caret of any object is the focused one's when ids match.
 class FakeFocusInspector final : public Parlo::FocusInspector {
 public:
     std::optional<Parlo::FocusedElement> focusedElement() override { return focused; }
+    std::optional<Parlo::FocusedElement> trackedFocus() override {
+        if (!focused)
+            return std::nullopt;
+        return Parlo::FocusedElement{focused->id, focused->role};
+    }
     std::optional<int> caretOf(const Parlo::AccessibleId& id) override {
         if (focused && focused->id == id)
             return focused->caret;
         return std::nullopt;
+    }
+    bool exposesAccessibility(qint32 processId) override {
+        return !silentProcesses.contains(processId);
     }
 
     static Parlo::FocusedElement field(QString role, std::optional<int> caret = 0,
@@ -20,6 +30,8 @@ public:
     }
 
     std::optional<Parlo::FocusedElement> focused = field(QStringLiteral("text"));
+    // Applications that put nothing on the accessibility bus.
+    QSet<qint32> silentProcesses;
 };
 
 } // namespace ParloTyping

@@ -51,19 +51,24 @@ AtspiAccessible* AccessibleReader::findFocused(AtspiAccessible* root, int& budge
 FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
     FocusedElement element;
     element.id = idOf(accessible);
-    GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (!failed(error)) {
-        gchar* name = atspi_role_get_name(role);
-        element.role = QString::fromUtf8(name);
-        g_free(name);
-    }
+    element.role = roleOf(accessible);
     GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
     element.caret = caretOf(accessible);
     element.hasSelection = element.caret && hasSelection(accessible);
     return element;
+}
+
+QString AccessibleReader::roleOf(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    if (failed(error))
+        return {};
+    gchar* name = atspi_role_get_name(role);
+    QString text = QString::fromUtf8(name);
+    g_free(name);
+    return text;
 }
 
 std::optional<int> AccessibleReader::caretOf(AtspiAccessible* accessible) {
