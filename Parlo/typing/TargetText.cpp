@@ -1,5 +1,7 @@
 #include "TargetText.h"
 
+#include <QList>
+
 namespace Parlo {
 
 namespace {

@@ -8,6 +8,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -166,7 +169,7 @@ TEST_F(TypingDesktopTest, TypingStopsWhenFocusMovesToAnotherField) {
     desk->clear(QStringLiteral("area"));
     desk->clear(QStringLiteral("line"));
     const auto result =
-        desk->typeWhile(text, 300, [&] { desk->target->focus(QStringLiteral("area")); });
+        desk->typeWhile(text, 200, [&] { desk->target->focus(QStringLiteral("area")); });
     EXPECT_EQ(result.stop, Parlo::TypingStop::focusMoved);
     ParloBench::pause(300);
     const auto line = desk->target->field(QStringLiteral("line")).text;
@@ -274,6 +277,54 @@ TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
     ParloBench::pause(200);
     EXPECT_EQ(other.field(QStringLiteral("line")).text, QStringLiteral("other"));
     EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, typed);
+}
+
+} // namespace
+
+namespace {
+
+// xterm tells the accessibility tree nothing and lists only WM_DELETE_WINDOW, on which it exits.
+TEST_F(TypingDesktopTest, TerminalGetsNoReturnAndIsNeverPinged) {
+    const QString received = desk->bench.filePath(QStringLiteral("xterm-bytes"));
+    QDir().mkpath(QFileInfo(received).absolutePath());
+    auto& xterm = desk->bench.launch(
+        QStringLiteral("xterm"), {QStringLiteral("-class"), QStringLiteral("XTerm"),
+                                  QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("stty raw -echo; exec cat > '%1'").arg(received)});
+    ParloBench::waitUntil(
+        [&] {
+            const auto found = desk->bench.run({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                                QStringLiteral("--class"), QStringLiteral("xterm"),
+                                                QStringLiteral("windowactivate")});
+            ParloBench::pause(200);
+            return found.exitCode == 0 && desk->frontmost->processId() == qint32(xterm.pid());
+        },
+        20000, QStringLiteral("xterm in front"));
+
+    EXPECT_FALSE(desk->pingActiveWindow()) << "only a round trip with the server";
+    EXPECT_EQ(desk->inserter->currentBlock(), std::nullopt) << "cannot know is not no field";
+    const auto typed =
+        desk->typeWhile(QStringLiteral("echo one\nrm x\r\n\u001b[A\u0003two\n"), 0, [] {});
+    EXPECT_FALSE(typed.stop);
+    QByteArray bytes;
+    ParloBench::waitUntil(
+        [&] {
+            QFile file(received);
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.size() >= typed.text.toUtf8().size();
+        },
+        5000, QStringLiteral("the bytes in xterm"));
+    EXPECT_EQ(bytes, QByteArray("echo one rm x [Atwo "));
+    EXPECT_FALSE(bytes.contains('\r') || bytes.contains('\n') || bytes.contains('\x1b'));
+
+    EXPECT_TRUE(desk->undo()) << "same window, nothing else typed";
+    ParloBench::pause(300);
+    QFile file(received);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\x7f'), typed.text.toUcs4().size())
+        << "one Backspace (DEL) per code point typed";
+    EXPECT_FALSE(xterm.hasExited()) << "xterm must survive everything Parlo sent it";
+    desk->bench.terminate(xterm);
 }
 
 } // namespace

@@ -481,8 +481,10 @@ TEST_F(KeystrokeInserterTest, UndoTakesBackDecomposableCharactersWhole) {
             const auto cut = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
             auto last = field.mid(cut).normalized(QString::NormalizationForm_D).toUcs4();
             last.removeLast();
-            field = field.left(cut) + QString::fromUcs4(last.constData(), last.size())
-                                          .normalized(QString::NormalizationForm_C);
+            field =
+                field.left(cut) +
+                QString::fromUcs4(reinterpret_cast<const char32_t*>(last.constData()), last.size())
+                    .normalized(QString::NormalizationForm_C);
             focus.focused->caret = int(field.size());
         };
         typer.backspaces = 0;

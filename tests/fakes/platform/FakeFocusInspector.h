@@ -13,7 +13,10 @@ public:
     std::optional<Parlo::FocusedElement> trackedFocus() override {
         if (!focused)
             return std::nullopt;
-        return Parlo::FocusedElement{focused->id, focused->role};
+        Parlo::FocusedElement tracked;
+        tracked.id = focused->id;
+        tracked.role = focused->role;
+        return tracked;
     }
     std::optional<int> caretOf(const Parlo::AccessibleId& id) override {
         if (focused && focused->id == id)

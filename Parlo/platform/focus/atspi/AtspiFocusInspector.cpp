@@ -86,7 +86,10 @@ std::optional<FocusedElement> AtspiFocusInspector::trackedFocus() {
     if (!focused_)
         return std::nullopt;
     // libatspi keeps an object's role once it has read it.
-    return FocusedElement{AccessibleReader::idOf(focused_), AccessibleReader::roleOf(focused_)};
+    FocusedElement element;
+    element.id = AccessibleReader::idOf(focused_);
+    element.role = AccessibleReader::roleOf(focused_);
+    return element;
 }
 
 bool AtspiFocusInspector::exposesAccessibility(qint32 processId) {

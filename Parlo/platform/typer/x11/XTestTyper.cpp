@@ -195,8 +195,14 @@ QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
         ahead.size() > keysyms.size()
             ? std::vector<unsigned long>(ahead.begin() + qsizetype(keysyms.size()), ahead.end())
             : std::vector<unsigned long>();
-    // Fails before pressing anything of the chunk, so that what was typed is whole chunks.
-    if (nextBurst(keysyms, 0).end == 0 && !keysyms.empty())
+    // Fails before pressing anything of the chunk, so that what was typed is whole chunks: with
+    // one spare key, every burst gets at least one key further.
+    const bool anySpare = std::any_of(slots_.begin(), slots_.end(),
+                                      [&](const SpareSlot& slot) { return usable(slot); });
+    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(), [&](unsigned long keysym) {
+        return !layout_.find(keysym);
+    });
+    if (needsSpare && !anySpare)
         throw ParloCore::ServiceError(
             QStringLiteral("The keyboard map has no free key for typing characters."));
     std::size_t position = 0;
