@@ -117,7 +117,8 @@ QCoro::Task<std::optional<TypingStop>> KeystrokeInserter::readyForBurst(const Ta
     // Keys queued in the target go wherever its focus is when it gets to them: keep at most one
     // burst ahead of it.
     co_await typer_.catchUp();
-    if (!co_await modifiersReleased())
+    const bool released = co_await modifiersReleased();
+    if (!released)
         co_return TypingStop::modifierHeld;
     if (!focusStayed(target))
         co_return TypingStop::focusMoved;
@@ -146,13 +147,19 @@ bool KeystrokeInserter::focusStayed(const Target& target) {
 }
 
 QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, Target target) {
-    Record record{std::move(typed), std::move(target), {}, {}, {}};
+    Record record{std::move(typed), std::move(target), {}, {}, {}, {}};
     co_await typer_.catchUp();
     if (const auto& element = record.target.element) {
         if (!element->hasSelection)
             record.start = element->caret;
-        if (element->caret)
-            record.caret = (co_await steadyCaret(element->id, element->caret)).offset;
+        if (element->caret) {
+            // Named, not a temporary in the co_await expression: g++ 12 destroys those twice.
+            const FieldState before{element->caret, std::nullopt};
+            const auto steady = co_await steadyState(element->id, std::nullopt, before);
+            record.caret = steady.state.caret;
+            if (record.start && record.caret)
+                record.typedInField = focus_.textOf(element->id, *record.start, *record.caret);
+        }
     }
     record.otherKeyPresses = typer_.otherKeyPresses();
     record.target.pid = frontmost_.processId();
@@ -203,35 +210,54 @@ bool KeystrokeInserter::mayUndo(const Record& record) {
 QCoro::Task<> KeystrokeInserter::deleteRemainder(Record record, qsizetype pressed) {
     // Many toolkits delete one code point, or one mark of a decomposed character, per Backspace
     // rather than a whole character: press on, one at a time, while the caret shows that typed
-    // text is left. Each press is judged only once the target has handled the ones before, and
-    // never more presses than the text can need.
+    // text is left. A press counts as handled only once the field changed (a caret that moved,
+    // or the text before it: a deleted mark leaves the caret where it was, "≠" becomes "=") and
+    // then stayed put; without a change nothing more is pressed, and never more presses than the
+    // text can need.
     const auto id = record.target.element->id;
     const auto most = TypingChunks::mostBackspaces(record.text);
     co_await typer_.catchUp();
-    auto caret = co_await steadyCaret(id, record.caret);
-    while (pressed < most && caret.moved && caret.offset && *caret.offset > *record.start) {
+    const FieldState typed{record.caret, record.typedInField};
+    auto steady = co_await steadyState(id, record.start, typed);
+    if (!steady.changed)
+        co_return;
+    const auto typedLeft = [&] {
+        return steady.state.caret && *steady.state.caret > *record.start;
+    };
+    while (pressed < most && typedLeft()) {
         co_await typer_.pressBackspace(1);
         ++pressed;
         co_await typer_.catchUp();
-        caret = co_await steadyCaret(id, caret.offset);
+        const auto before = steady.state;
+        steady = co_await steadyState(id, record.start, before);
+        if (!steady.changed)
+            co_return;
     }
 }
 
-QCoro::Task<KeystrokeInserter::Caret> KeystrokeInserter::steadyCaret(AccessibleId id,
-                                                                     std::optional<int> from) {
-    Caret caret{focus_.caretOf(id), false};
-    caret.moved = caret.offset != from;
-    const auto start = clock_.monotonic();
-    auto steadySince = start;
+KeystrokeInserter::FieldState KeystrokeInserter::readState(const AccessibleId& id,
+                                                           std::optional<int> start) {
+    FieldState state{focus_.caretOf(id), std::nullopt};
+    if (start && state.caret && *state.caret >= *start)
+        state.text = focus_.textOf(id, *start, *state.caret);
+    return state;
+}
+
+QCoro::Task<KeystrokeInserter::Steady>
+KeystrokeInserter::steadyState(AccessibleId id, std::optional<int> start, FieldState from) {
+    Steady steady{readState(id, start), false};
+    steady.changed = steady.state != from;
+    const auto begin = clock_.monotonic();
+    auto steadySince = begin;
     for (;;) {
         const auto now = clock_.monotonic();
-        if ((caret.moved && now - steadySince >= caretSteady) || now - start >= caretPatience)
-            co_return caret;
+        if ((steady.changed && now - steadySince >= caretSteady) || now - begin >= caretPatience)
+            co_return steady;
         co_await clock_.sleep(caretPoll);
-        const auto next = focus_.caretOf(id);
-        if (next != caret.offset) {
-            caret.offset = next;
-            caret.moved = next != from;
+        const auto next = readState(id, start);
+        if (next != steady.state) {
+            steady.state = next;
+            steady.changed = next != from;
             steadySince = clock_.monotonic();
         }
     }

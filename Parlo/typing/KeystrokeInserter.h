@@ -60,11 +60,19 @@ private:
         std::optional<int> caret;
         // The caret before typing, when nothing was selected: where undo must bring it back.
         std::optional<int> start;
+        // The field's text from `start` to `caret`: what the typing became there.
+        std::optional<QString> typedInField;
         std::optional<quint64> otherKeyPresses;
     };
-    struct Caret {
-        std::optional<int> offset;
-        bool moved = false;
+    // The caret and, when a start is given, the text from there to the caret.
+    struct FieldState {
+        std::optional<int> caret;
+        std::optional<QString> text;
+        friend bool operator==(const FieldState&, const FieldState&) = default;
+    };
+    struct Steady {
+        FieldState state;
+        bool changed = false;
     };
 
     Target observeTarget();
@@ -76,8 +84,10 @@ private:
     bool mayUndo(const Record& record);
     bool caretUnchanged(const Record& record);
     QCoro::Task<> deleteRemainder(Record record, qsizetype pressed);
-    // The caret of `id` once it has moved away from `from` and then stayed put.
-    QCoro::Task<Caret> steadyCaret(AccessibleId id, std::optional<int> from);
+    FieldState readState(const AccessibleId& id, std::optional<int> start);
+    // The state of `id` once it has changed from `from` and then stayed put for `caretSteady`, or
+    // as it is after `caretPatience` without a change.
+    QCoro::Task<Steady> steadyState(AccessibleId id, std::optional<int> start, FieldState from);
 
     Permissions& permissions_;
     FocusInspector& focus_;

@@ -73,6 +73,7 @@ public:
     // units. Backspace deletes a whole character, or one code point like Qt's fields.
     void playField(bool backspaceDeletesCodePoint = false) {
         field.clear();
+        focus.text = &field;
         focus.focused->caret = 0;
         typer.onType = [this](const QString& chunk) {
             field += chunk;

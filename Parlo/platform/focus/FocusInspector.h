@@ -20,6 +20,8 @@ public:
     virtual std::optional<FocusedElement> trackedFocus() = 0;
     // The current caret (selection end, else caret offset) of an object seen focused recently.
     virtual std::optional<int> caretOf(const AccessibleId& id) = 0;
+    // The text from offset `start` to `end` of that object, in its own offsets.
+    virtual std::optional<QString> textOf(const AccessibleId& id, int start, int end) = 0;
     // Whether the application with this process id puts any object on the accessibility bus.
     // One that does not (xterm, a Chromium or Electron application started without its tree)
     // cannot say what has focus, which is not the same as having no field focused.

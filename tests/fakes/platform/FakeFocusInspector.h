@@ -23,6 +23,12 @@ public:
             return focused->caret;
         return std::nullopt;
     }
+    // Offsets count UTF-16 units, as the carets of the tests' fields do.
+    std::optional<QString> textOf(const Parlo::AccessibleId& id, int start, int end) override {
+        if (!text || !focused || focused->id != id || start < 0 || end < start)
+            return std::nullopt;
+        return text->mid(start, end - start);
+    }
     bool exposesAccessibility(qint32 processId) override {
         return !silentProcesses.contains(processId);
     }
@@ -33,6 +39,8 @@ public:
     }
 
     std::optional<Parlo::FocusedElement> focused = field(QStringLiteral("text"));
+    // The focused field's text, when the test plays one.
+    const QString* text = nullptr;
     // Applications that put nothing on the accessibility bus.
     QSet<qint32> silentProcesses;
 };

@@ -107,4 +107,17 @@ bool AccessibleReader::hasSelection(AtspiAccessible* accessible) {
     return selected;
 }
 
+std::optional<QString> AccessibleReader::textOf(AtspiAccessible* accessible, int start, int end) {
+    GObjectRef<AtspiText> text{atspi_accessible_get_text_iface(accessible)};
+    if (!text.object)
+        return std::nullopt;
+    GError* error = nullptr;
+    gchar* found = atspi_text_get_text(text.object, start, end, &error);
+    if (failed(error) || !found)
+        return std::nullopt;
+    QString result = QString::fromUtf8(found);
+    g_free(found);
+    return result;
+}
+
 } // namespace Parlo

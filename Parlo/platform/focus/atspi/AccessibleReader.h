@@ -22,6 +22,7 @@ public:
     // The end of the first selection, or the caret offset when nothing is selected.
     static std::optional<int> caretOf(AtspiAccessible* accessible);
     static bool hasSelection(AtspiAccessible* accessible);
+    static std::optional<QString> textOf(AtspiAccessible* accessible, int start, int end);
 };
 
 } // namespace Parlo

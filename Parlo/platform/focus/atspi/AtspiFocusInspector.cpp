@@ -160,4 +160,11 @@ std::optional<int> AtspiFocusInspector::caretOf(const AccessibleId& id) {
     return std::nullopt;
 }
 
+std::optional<QString> AtspiFocusInspector::textOf(const AccessibleId& id, int start, int end) {
+    for (auto* accessible : recent_)
+        if (AccessibleReader::idOf(accessible) == id)
+            return AccessibleReader::textOf(accessible, start, end);
+    return std::nullopt;
+}
+
 } // namespace Parlo

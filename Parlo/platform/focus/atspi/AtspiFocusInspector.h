@@ -31,6 +31,7 @@ public:
     std::optional<FocusedElement> focusedElement() override;
     std::optional<FocusedElement> trackedFocus() override;
     std::optional<int> caretOf(const AccessibleId& id) override;
+    std::optional<QString> textOf(const AccessibleId& id, int start, int end) override;
     bool exposesAccessibility(qint32 processId) override;
 
 private:
