@@ -14,7 +14,7 @@ QStringList packRoots() {
     return roots;
 }
 
-bool isPlainName(const QString& language) {
+bool isPlainFolderName(const QString& language) {
     return !language.isEmpty() && !language.contains(u'/') && language != u"." && language != u"..";
 }
 
@@ -26,7 +26,7 @@ QString InstalledLanguages::userDirectory() {
 }
 
 std::optional<LanguagePack> InstalledLanguages::find(const QString& language) {
-    if (!isPlainName(language))
+    if (!isPlainFolderName(language))
         return std::nullopt;
     for (const auto& root : packRoots())
         if (auto pack = LanguagePack::read(root + u'/' + language);

@@ -2,17 +2,17 @@
 // after the shortcut's release a dictation's text reaches the target field, for a short and a
 // long utterance (literal style, so no rewrite is involved).
 
+#include "ParloOnBench.h"
 #include "ProcessUsage.h"
 #include "TimedDictation.h"
-#include "e2e-app/ParloOnBench.h"
 
-#include "e2e/bench/BenchClock.h"
-#include "e2e/bench/BenchMicrophone.h"
-#include "e2e/bench/BenchProcess.h"
-#include "e2e/bench/BenchTarget.h"
-#include "e2e/bench/BenchWait.h"
-#include "e2e/bench/DesktopBench.h"
-#include "e2e/bench/SpeechSamples.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchMicrophone.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+#include "bench/SpeechSamples.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "ProcessUsage.h"
 
-#include "e2e/bench/BenchError.h"
+#include "bench/BenchError.h"
 
 #include <QFile>
 #include <QStringList>

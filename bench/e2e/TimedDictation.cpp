@@ -1,9 +1,9 @@
 #include "TimedDictation.h"
 
-#include "e2e/bench/BenchClock.h"
-#include "e2e/bench/BenchMicrophone.h"
-#include "e2e/bench/BenchTarget.h"
-#include "e2e/bench/BenchWait.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchMicrophone.h"
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
 
 using namespace ParloBench;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e2e/bench/XTestKeys.h"
+#include "bench/XTestKeys.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "Parlo/speech/SpeechAnalyzerInput.h"
-#include "speech/SpeechTestData.h"
+#include "SpeechTestData.h"
 
 #include <QCoreApplication>
 #include <QFile>

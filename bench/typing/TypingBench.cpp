@@ -1,9 +1,9 @@
 // Types the same mixed text into the bench's target with Parlo's inserter and with
 // `xdotool type`, and prints both rates, their ratio and whether the text arrived intact.
 
-#include "typing-desktop/TypingDesk.h"
+#include "TypingDesk.h"
 
-#include "e2e/bench/BenchWait.h"
+#include "bench/BenchWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "ParloOnBench.h"
-#include "e2e/bench/AtspiControls.h"
-#include "e2e/bench/AtspiFocusReader.h"
-#include "e2e/bench/BenchKeyboard.h"
-#include "e2e/bench/BenchMicrophone.h"
-#include "e2e/bench/BenchPointer.h"
-#include "e2e/bench/BenchTarget.h"
-#include "e2e/bench/BenchWait.h"
-#include "e2e/bench/DesktopBench.h"
-#include "e2e/bench/SpeechSamples.h"
+#include "bench/AtspiControls.h"
+#include "bench/AtspiFocusReader.h"
+#include "bench/BenchKeyboard.h"
+#include "bench/BenchMicrophone.h"
+#include "bench/BenchPointer.h"
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+#include "bench/SpeechSamples.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

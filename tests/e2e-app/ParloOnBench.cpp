@@ -4,10 +4,10 @@
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/Store.h"
-#include "e2e/bench/BenchError.h"
-#include "e2e/bench/BenchProcess.h"
-#include "e2e/bench/BenchWait.h"
-#include "e2e/bench/DesktopBench.h"
+#include "bench/BenchError.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
 
 #include <QDir>
 

@@ -5,13 +5,13 @@
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/Store.h"
 #include "ParloCore/store/TranscriptDraftRecord.h"
+#include "bench/AtspiControls.h"
+#include "bench/BenchError.h"
+#include "bench/BenchKeyboard.h"
+#include "bench/BenchPointer.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
 #include "e2e-app/ParloOnBench.h"
-#include "e2e/bench/AtspiControls.h"
-#include "e2e/bench/BenchError.h"
-#include "e2e/bench/BenchKeyboard.h"
-#include "e2e/bench/BenchPointer.h"
-#include "e2e/bench/BenchWait.h"
-#include "e2e/bench/DesktopBench.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "TypingDesk.h"
 
-#include "e2e/bench/BenchError.h"
-#include "e2e/bench/BenchWait.h"
+#include "bench/BenchError.h"
+#include "bench/BenchWait.h"
 
 #include "Parlo/platform/x11/WindowPing.h"
 

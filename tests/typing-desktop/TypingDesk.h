@@ -1,7 +1,7 @@
 #pragma once
 
-#include "e2e/bench/BenchTarget.h"
-#include "e2e/bench/DesktopBench.h"
+#include "bench/BenchTarget.h"
+#include "bench/DesktopBench.h"
 
 #include "Parlo/platform/focus/atspi/AtspiFocusInspector.h"
 #include "Parlo/platform/frontmost/x11/X11FrontmostApplication.h"

@@ -1,7 +1,7 @@
 #include "TypingDesk.h"
 
-#include "e2e/bench/BenchTarget.h"
-#include "e2e/bench/BenchWait.h"
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
 
 #include "ParloCore/dictation/ServiceError.h"
 

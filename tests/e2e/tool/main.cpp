@@ -1,9 +1,9 @@
 // parlo_desktop_bench serve <env-file>: starts a desktop bench with the target application,
 // writes shell lines that enter it to <env-file>, and runs until SIGTERM, SIGINT or SIGHUP, then
 // stops the bench and removes <env-file>. tests/e2e/desktop-bench drives it.
-#include "e2e/bench/BenchError.h"
-#include "e2e/bench/BenchTarget.h"
-#include "e2e/bench/DesktopBench.h"
+#include "bench/BenchError.h"
+#include "bench/BenchTarget.h"
+#include "bench/DesktopBench.h"
 
 #include <QCoreApplication>
 #include <QFile>

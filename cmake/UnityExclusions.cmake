@@ -1,0 +1,37 @@
+# Keeps sources out of unity batches when they include C libraries whose macros (X11's Status
+# and Bool, GLib's signals, …) would leak into the other files of a batch: those that include
+# such a header themselves, and every source of an x11/, atspi/ or evdev/ folder.
+set(PARLO_UNITY_UNSAFE_INCLUDES
+  "#include <(X11/|xcb|atspi|glib|gio/|libevdev|libudev|linux/|pulse/|pocketsphinx|sphinxbase|espeak|sys/)")
+
+function(parlo_exclude_from_unity directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "LIBRARY|EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      if(NOT source MATCHES "\\.cpp$")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${source_dir}/${source})
+      endif()
+      if(NOT EXISTS ${source})
+        continue()
+      endif()
+      file(STRINGS ${source} unsafe REGEX "${PARLO_UNITY_UNSAFE_INCLUDES}")
+      if(unsafe OR source MATCHES "/(x11|atspi|evdev)/")
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    parlo_exclude_from_unity(${subdirectory})
+  endforeach()
+endfunction()
