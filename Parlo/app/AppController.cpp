@@ -116,7 +116,12 @@ AppController::AppController(ModelContainer& container, QObject* parent)
             settings->setPreferredRewritePresetKey(key);
     };
     arguments.microphoneGranted = [this] {
-        return platform_.permissions->microphoneStatus() == MicrophoneStatus::authorized;
+        // The answer kept fresh by the sound server's events; asking again costs the press
+        // nothing and repairs an answer those events missed.
+        const bool granted =
+            platform_.permissions->microphoneStatus() == MicrophoneStatus::authorized;
+        platform_.permissions->recheckMicrophone();
+        return granted;
     };
     arguments.copy = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();

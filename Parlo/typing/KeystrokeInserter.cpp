@@ -5,13 +5,19 @@
 #include "Parlo/platform/permissions/Permissions.h"
 #include "Parlo/platform/typer/KeyTyper.h"
 #include "ParloCore/dictation/ServiceError.h"
+#include "TargetText.h"
+#include "TerminalWindows.h"
 #include "TypingChunks.h"
-
-#include <QList>
 
 namespace Parlo {
 
 using ParloCore::InsertionBlock;
+
+namespace {
+
+const QLatin1String terminalRole("terminal");
+
+} // namespace
 
 KeystrokeInserter::KeystrokeInserter(Permissions& permissions, FocusInspector& focus,
                                      FrontmostApplication& frontmost, KeyTyper& typer,
@@ -25,11 +31,17 @@ KeystrokeInserter::KeystrokeInserter(Permissions& permissions, FocusInspector& f
 std::optional<InsertionBlock> KeystrokeInserter::currentBlock() {
     if (!permissions_.isAccessibilityTrusted())
         return InsertionBlock::accessibilityMissing;
-    if (permissions_.isSecureInputActive())
-        return InsertionBlock::secureField;
+    if (const auto block = blockOfSecureInput())
+        return block;
     const auto element = focus_.focusedElement();
-    if (!element)
+    if (!element) {
+        // An application that tells the accessibility tree nothing may well have a field
+        // focused: typing there is allowed.
+        const auto pid = frontmost_.processId();
+        if (pid && !focus_.exposesAccessibility(*pid))
+            return std::nullopt;
         return InsertionBlock::noFocusedField;
+    }
     if (element->isPasswordField())
         return InsertionBlock::secureField;
     if (element->acceptsText())
@@ -37,24 +49,121 @@ std::optional<InsertionBlock> KeystrokeInserter::currentBlock() {
     return InsertionBlock::noFocusedField;
 }
 
+std::optional<InsertionBlock> KeystrokeInserter::blockOfSecureInput() {
+    if (!permissions_.isSecureInputActive())
+        return std::nullopt;
+    // A grab found once (an open menu, a viewer, the lock screen) ends some time: ask again,
+    // which costs nothing visible while the keyboard is still held elsewhere.
+    const auto now = clock_.monotonic();
+    if (!lastReprobe_ || now - *lastReprobe_ >= reprobeInterval) {
+        lastReprobe_ = now;
+        permissions_.probeSecureInput();
+    }
+    if (permissions_.isSecureInputActive())
+        return InsertionBlock::secureField;
+    return std::nullopt;
+}
+
 QCoro::Task<> KeystrokeInserter::insert(QString text) {
+    const TypedText typed = co_await type(std::move(text));
+    if (typed.stop)
+        throw ParloCore::ServiceError(TypedText::describe(*typed.stop));
+}
+
+QCoro::Task<TypedText> KeystrokeInserter::type(QString text) {
     last_.reset();
-    const auto element = focus_.focusedElement();
+    const Target target = observeTarget();
     // Keystrokes sent while another client holds the keyboard would go to that client.
     if (permissions_.probeSecureInput())
         throw ParloCore::ServiceError(
             QStringLiteral("A password prompt or the lock screen has the keyboard."));
-    co_await typer_.prepare(text);
-    for (const auto& chunk : TypingChunks::split(text))
-        co_await typer_.typeChunk(chunk);
-    co_await clock_.sleep(settleWait);
-    Record record{text, element, std::nullopt, frontmost_.processId(), std::nullopt};
-    if (element) {
-        record.caret = focus_.caretOf(element->id);
+    const QString keys = TargetText::forTarget(text, target.terminal);
+    TypedText typed;
+    try {
+        co_await typer_.prepare(keys);
+        for (const auto& chunk : TypingChunks::split(keys)) {
+            typed.stop = co_await readyForBurst(target);
+            if (typed.stop)
+                break;
+            try {
+                co_await typer_.typeChunk(chunk);
+            } catch (const ParloCore::ServiceError&) {
+                typed.stop = TypingStop::noFreeKey;
+                break;
+            }
+            typed.text += chunk;
+        }
+    } catch (...) {
+        typer_.finish();
+        throw;
+    }
+    typer_.finish();
+    if (!typed.text.isEmpty())
+        last_ = co_await settle(typed.text, target);
+    co_return typed;
+}
+
+KeystrokeInserter::Target KeystrokeInserter::observeTarget() {
+    Target target;
+    target.element = focus_.focusedElement();
+    target.window = frontmost_.windowId();
+    target.pid = frontmost_.processId();
+    target.terminal = (target.element && target.element->role == terminalRole) ||
+                      TerminalWindows::isTerminal(frontmost_.windowClass());
+    return target;
+}
+
+QCoro::Task<std::optional<TypingStop>> KeystrokeInserter::readyForBurst(const Target& target) {
+    // Keys queued in the target go wherever its focus is when it gets to them: keep at most one
+    // burst ahead of it.
+    co_await typer_.catchUp();
+    const bool released = co_await modifiersReleased();
+    if (!released)
+        co_return TypingStop::modifierHeld;
+    if (!focusStayed(target))
+        co_return TypingStop::focusMoved;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> KeystrokeInserter::modifiersReleased() {
+    // Letters typed with Control or Alt down are shortcuts. The user's keys are theirs: wait for
+    // them to come up, never lift them.
+    const auto since = clock_.monotonic();
+    while (typer_.modifierHeld()) {
+        if (clock_.monotonic() - since >= modifierPatience)
+            co_return false;
+        co_await clock_.sleep(modifierPoll);
+    }
+    co_return true;
+}
+
+bool KeystrokeInserter::focusStayed(const Target& target) {
+    if (target.window && frontmost_.windowId() != target.window)
+        return false;
+    if (!target.element)
+        return true;
+    const auto now = focus_.trackedFocus();
+    return now && now->id == target.element->id && !now->isPasswordField();
+}
+
+QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, Target target) {
+    Record record{std::move(typed), std::move(target), {}, {}, {}, {}};
+    co_await typer_.catchUp();
+    if (const auto& element = record.target.element) {
         if (!element->hasSelection)
             record.start = element->caret;
+        if (element->caret) {
+            // Named, not a temporary in the co_await expression: g++ 12 destroys those twice.
+            const FieldState before{element->caret, std::nullopt};
+            const auto steady = co_await steadyState(element->id, std::nullopt, before);
+            record.caret = steady.state.caret;
+            if (record.start && record.caret)
+                record.typedInField = focus_.textOf(element->id, *record.start, *record.caret);
+        }
     }
-    last_ = std::move(record);
+    record.otherKeyPresses = typer_.otherKeyPresses();
+    record.target.pid = frontmost_.processId();
+    co_return record;
 }
 
 QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
@@ -63,47 +172,92 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
     const Record record = std::move(*last_);
     last_.reset();
     permissions_.probeSecureInput();
-    if (currentBlock())
+    if (!mayUndo(record))
         co_return false;
-    if (frontmost_.processId() != record.pid)
-        co_return false;
-    if (record.caret && !caretUnchanged(record))
-        co_return false;
-    const auto characters = TypingChunks::characterCount(record.text);
-    co_await typer_.prepare(QString());
-    co_await typer_.pressBackspace(int(characters));
-    if (record.caret && record.start)
-        co_await deleteRemainder(record, characters);
+    if (!record.target.element) {
+        // Without a caret to compare, only the keyboard can tell that nothing else was typed.
+        co_await typer_.catchUp();
+        const auto otherKeys = typer_.otherKeyPresses();
+        if (!otherKeys || otherKeys != record.otherKeyPresses)
+            co_return false;
+    }
+    // Terminals erase one code point per Backspace, other toolkits at least one character.
+    const auto presses = record.target.terminal ? TypingChunks::codePointCount(record.text)
+                                                : TypingChunks::characterCount(record.text);
+    try {
+        co_await typer_.prepare(QString());
+        co_await typer_.pressBackspace(int(presses));
+        if (record.caret && record.start)
+            co_await deleteRemainder(record, presses);
+    } catch (...) {
+        typer_.finish();
+        throw;
+    }
+    typer_.finish();
     co_return true;
 }
 
+bool KeystrokeInserter::mayUndo(const Record& record) {
+    if (const auto block = currentBlock();
+        block && !(block == InsertionBlock::noFocusedField && !record.target.element))
+        return false;
+    if (frontmost_.processId() != record.target.pid ||
+        frontmost_.windowId() != record.target.window)
+        return false;
+    return !record.caret || caretUnchanged(record);
+}
+
 QCoro::Task<> KeystrokeInserter::deleteRemainder(Record record, qsizetype pressed) {
-    // Many toolkits delete one code point per Backspace rather than a whole character: press
-    // on, one at a time, while the caret shows that typed text is left, never more times than
-    // the text has code points.
-    const auto id = record.element->id;
-    const auto codePoints = record.text.toUcs4().size();
-    auto caret = co_await settledCaret(id, *record.start, std::nullopt);
-    for (; pressed < codePoints && caret && *caret > *record.start; ++pressed) {
+    // Many toolkits delete one code point, or one mark of a decomposed character, per Backspace
+    // rather than a whole character: press on, one at a time, while the caret shows that typed
+    // text is left. A press counts as handled only once the field changed (a caret that moved,
+    // or the text before it: a deleted mark leaves the caret where it was, "≠" becomes "=") and
+    // then stayed put; without a change nothing more is pressed, and never more presses than the
+    // text can need.
+    const auto id = record.target.element->id;
+    const auto most = TypingChunks::mostBackspaces(record.text);
+    co_await typer_.catchUp();
+    const FieldState typed{record.caret, record.typedInField};
+    auto steady = co_await steadyState(id, record.start, typed);
+    if (!steady.changed)
+        co_return;
+    const auto typedLeft = [&] {
+        return steady.state.caret && *steady.state.caret > *record.start;
+    };
+    while (pressed < most && typedLeft()) {
         co_await typer_.pressBackspace(1);
-        caret = co_await settledCaret(id, *record.start, caret);
+        ++pressed;
+        co_await typer_.catchUp();
+        const auto before = steady.state;
+        steady = co_await steadyState(id, record.start, before);
+        if (!steady.changed)
+            co_return;
     }
 }
 
-QCoro::Task<std::optional<int>> KeystrokeInserter::settledCaret(AccessibleId id, int floor,
-                                                                std::optional<int> changedFrom) {
-    auto caret = focus_.caretOf(id);
-    const auto start = clock_.monotonic();
-    auto steadySince = start;
+KeystrokeInserter::FieldState KeystrokeInserter::readState(const AccessibleId& id,
+                                                           std::optional<int> start) {
+    FieldState state{focus_.caretOf(id), std::nullopt};
+    if (start && state.caret && *state.caret >= *start)
+        state.text = focus_.textOf(id, *start, *state.caret);
+    return state;
+}
+
+QCoro::Task<KeystrokeInserter::Steady>
+KeystrokeInserter::steadyState(AccessibleId id, std::optional<int> start, FieldState from) {
+    Steady steady{readState(id, start), false};
+    steady.changed = steady.state != from;
+    const auto begin = clock_.monotonic();
+    auto steadySince = begin;
     for (;;) {
         const auto now = clock_.monotonic();
-        if (!caret || *caret <= floor || (changedFrom && caret != changedFrom) ||
-            now - steadySince >= caretSteady || now - start >= caretPatience)
-            co_return std::optional<int>(caret);
+        if ((steady.changed && now - steadySince >= caretSteady) || now - begin >= caretPatience)
+            co_return steady;
         co_await clock_.sleep(caretPoll);
-        const auto next = focus_.caretOf(id);
-        if (next != caret) {
-            caret = next;
+        const auto next = readState(id, start);
+        if (next != steady.state) {
+            steady.state = next;
+            steady.changed = next != from;
             steadySince = clock_.monotonic();
         }
     }
@@ -111,7 +265,8 @@ QCoro::Task<std::optional<int>> KeystrokeInserter::settledCaret(AccessibleId id,
 
 bool KeystrokeInserter::caretUnchanged(const Record& record) {
     const auto now = focus_.focusedElement();
-    if (!now || !record.element || now->id != record.element->id)
+    const auto& element = record.target.element;
+    if (!now || !element || now->id != element->id)
         return false;
     return now->caret && *now->caret == *record.caret;
 }

@@ -3,6 +3,7 @@
 #include "Parlo/platform/focus/FocusedElement.h"
 #include "ParloCore/dictation/Clock.h"
 #include "ParloCore/dictation/TextInserter.h"
+#include "TypedText.h"
 
 #include <chrono>
 
@@ -16,36 +17,77 @@ class Permissions;
 // Types text at the focused field's cursor and takes the last typing back while the same
 // application is in front and its caret has not moved. Main thread only; the services passed
 // in must outlive the inserter.
+//
+// Before every burst of keys the inserter waits for the target to have handled the previous
+// one, for the user's modifier keys to come up, and checks that focus has not moved; it stops
+// typing, keeping what went out as the last insertion, when a modifier stays down or focus moved.
 class KeystrokeInserter final : public ParloCore::TextInserter {
 public:
-    static constexpr std::chrono::milliseconds settleWait{80};
-    // Undo watches the caret at this pace, and takes it as final once it stays put this long.
+    static constexpr std::chrono::milliseconds modifierPoll{10};
+    static constexpr std::chrono::milliseconds modifierPatience{1500};
+    // The caret is read at this pace, and taken as final once it stays put this long after it
+    // moved; a caret that does not move is given up on after `caretPatience`.
     static constexpr std::chrono::milliseconds caretPoll{10};
     static constexpr std::chrono::milliseconds caretSteady{100};
-    static constexpr std::chrono::milliseconds caretPatience{1000};
+    static constexpr std::chrono::milliseconds caretPatience{2000};
+    // A probe that found the keyboard held is repeated no more often than this.
+    static constexpr std::chrono::milliseconds reprobeInterval{250};
 
     KeystrokeInserter(Permissions& permissions, FocusInspector& focus,
                       FrontmostApplication& frontmost, KeyTyper& typer, ParloCore::Clock& clock);
 
     std::optional<ParloCore::InsertionBlock> currentBlock() override;
-    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
+    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard,
+    // and after typing part of the text when typing had to stop (the part is the last insertion).
     QCoro::Task<> insert(QString text) override;
+    // What `insert` does, reporting what went out and why it stopped instead of throwing.
+    QCoro::Task<TypedText> type(QString text);
     QCoro::Task<bool> undoLastInsertion() override;
 
 private:
+    // Where keys go: what had focus before typing, the window and process in front, and whether
+    // that is a terminal.
+    struct Target {
+        std::optional<FocusedElement> element;
+        std::optional<quint64> window;
+        std::optional<qint32> pid;
+        bool terminal = false;
+    };
     struct Record {
         QString text;
-        std::optional<FocusedElement> element;
+        Target target;
+        // The caret once the target had handled every key.
         std::optional<int> caret;
-        std::optional<qint32> pid;
         // The caret before typing, when nothing was selected: where undo must bring it back.
         std::optional<int> start;
+        // The field's text from `start` to `caret`: what the typing became there.
+        std::optional<QString> typedInField;
+        std::optional<quint64> otherKeyPresses;
+    };
+    // The caret and, when a start is given, the text from there to the caret.
+    struct FieldState {
+        std::optional<int> caret;
+        std::optional<QString> text;
+        friend bool operator==(const FieldState&, const FieldState&) = default;
+    };
+    struct Steady {
+        FieldState state;
+        bool changed = false;
     };
 
+    Target observeTarget();
+    std::optional<ParloCore::InsertionBlock> blockOfSecureInput();
+    QCoro::Task<std::optional<TypingStop>> readyForBurst(const Target& target);
+    QCoro::Task<bool> modifiersReleased();
+    bool focusStayed(const Target& target);
+    QCoro::Task<Record> settle(QString typed, Target target);
+    bool mayUndo(const Record& record);
     bool caretUnchanged(const Record& record);
     QCoro::Task<> deleteRemainder(Record record, qsizetype pressed);
-    QCoro::Task<std::optional<int>> settledCaret(AccessibleId id, int floor,
-                                                 std::optional<int> changedFrom);
+    FieldState readState(const AccessibleId& id, std::optional<int> start);
+    // The state of `id` once it has changed from `from` and then stayed put for `caretSteady`, or
+    // as it is after `caretPatience` without a change.
+    QCoro::Task<Steady> steadyState(AccessibleId id, std::optional<int> start, FieldState from);
 
     Permissions& permissions_;
     FocusInspector& focus_;
@@ -53,6 +95,7 @@ private:
     KeyTyper& typer_;
     ParloCore::Clock& clock_;
     std::optional<Record> last_;
+    std::optional<std::chrono::nanoseconds> lastReprobe_;
 };
 
 } // namespace Parlo

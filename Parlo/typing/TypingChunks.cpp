@@ -1,6 +1,7 @@
 #include "TypingChunks.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace Parlo {
 
@@ -36,6 +37,20 @@ QStringList TypingChunks::split(const QString& text, qsizetype maxUnits) {
 qsizetype TypingChunks::characterCount(const QString& text) {
     qsizetype count = 0;
     forEachCharacter(text, [&](QStringView) { ++count; });
+    return count;
+}
+
+qsizetype TypingChunks::codePointCount(const QString& text) {
+    return text.toUcs4().size();
+}
+
+qsizetype TypingChunks::mostBackspaces(const QString& text) {
+    qsizetype count = 0;
+    forEachCharacter(text, [&](QStringView character) {
+        const auto own = character.toString();
+        count += std::max(codePointCount(own),
+                          codePointCount(own.normalized(QString::NormalizationForm_D)));
+    });
     return count;
 }
 

@@ -14,6 +14,11 @@ public:
     // character longer than that forms a chunk of its own and is never split.
     static QStringList split(const QString& text, qsizetype maxUnits = maximumUnits);
     static qsizetype characterCount(const QString& text);
+    static qsizetype codePointCount(const QString& text);
+    // The most Backspace presses that can take `text` back in any toolkit: per character, its
+    // code points, or those of its canonical decomposition when that has more (GTK's Backspace
+    // on "≠" leaves "=", on "é" leaves "e").
+    static qsizetype mostBackspaces(const QString& text);
 };
 
 } // namespace Parlo

@@ -5,6 +5,8 @@
 
 #include "Parlo/platform/x11/WindowPing.h"
 
+#include <QTimer>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -96,6 +98,12 @@ void TypingDesk::clear(const QString& field) {
 
 void TypingDesk::insert(const QString& text) {
     runToEnd(inserter->insert(text));
+}
+
+Parlo::TypedText TypingDesk::typeWhile(const QString& text, int afterMs,
+                                       std::function<void()> meanwhile) {
+    QTimer::singleShot(afterMs, std::move(meanwhile));
+    return runToEnd(inserter->type(text));
 }
 
 bool TypingDesk::undo() {

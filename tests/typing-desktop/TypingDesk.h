@@ -12,6 +12,7 @@
 #include "ParloCore/dictation/SystemClock.h"
 
 #include <QMap>
+#include <functional>
 #include <memory>
 
 namespace ParloTyping {
@@ -30,6 +31,8 @@ public:
     // Runs the inserter's operation to the end, with the event loop running; throws what it
     // throws.
     void insert(const QString& text);
+    // Types `text`, running `meanwhile` from the event loop `afterMs` into the typing.
+    Parlo::TypedText typeWhile(const QString& text, int afterMs, std::function<void()> meanwhile);
     bool undo();
     // Whether the client of the active window answers a ping.
     bool pingActiveWindow();

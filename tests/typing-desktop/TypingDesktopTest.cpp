@@ -3,10 +3,18 @@
 #include "bench/BenchTarget.h"
 #include "bench/BenchWait.h"
 
+#include "ParloCore/dictation/ServiceError.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <iostream>
+
+#include <X11/Xlib.h>
 
 using ParloCore::InsertionBlock;
 using ParloTyping::TypingDesk;
@@ -109,23 +117,93 @@ TEST_F(TypingDesktopTest, CapsLockChangesNoCaseAndStaysOn) {
                           QStringLiteral("Caps Lock off"));
 }
 
-TEST_F(TypingDesktopTest, HeldControlIsReleasedAndTextArrivesAsText) {
+TEST_F(TypingDesktopTest, HeldControlPausesTypingAndIsNeverReleased) {
     // With Control down, these letters would select all, cut and paste.
     const QString before = QStringLiteral("kept ");
-    const QString typed = QStringLiteral("axv typed");
-    desk->clear(QStringLiteral("line"));
-    desk->insert(before);
-    ASSERT_EQ(desk->waitForText(QStringLiteral("line"), before), before);
-    desk->bench.run(
-        {QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Control_L")});
-    ASSERT_TRUE(desk->keyDown(QStringLiteral("Control_L")));
+    const QString typed = QStringLiteral("axv typed ") + paragraph(300);
+    struct Case {
+        const char* name;
+        int releaseAfterMs; // negative: not during the typing
+        bool arrives;
+    };
+    const std::vector<Case> cases = {
+        {"released after 600 ms", 600, true},
+        {"held throughout", -1, false},
+    };
+    for (const auto& c : cases) {
+        desk->clear(QStringLiteral("line"));
+        desk->insert(before);
+        ASSERT_EQ(desk->waitForText(QStringLiteral("line"), before), before) << c.name;
+        desk->bench.run(
+            {QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Control_L")});
+        ASSERT_TRUE(desk->keyDown(QStringLiteral("Control_L")));
 
-    desk->insert(typed);
-    EXPECT_EQ(desk->waitForText(QStringLiteral("line"), before + typed).toStdString(),
-              (before + typed).toStdString());
-    EXPECT_FALSE(desk->keyDown(QStringLiteral("Control_L")));
-    desk->bench.run(
-        {QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Control_L")});
+        bool heldWhileWaiting = false;
+        const auto result = desk->typeWhile(typed, std::max(c.releaseAfterMs, 0), [&] {
+            heldWhileWaiting = desk->keyDown(QStringLiteral("Control_L"));
+            if (c.releaseAfterMs >= 0)
+                desk->bench.run({QStringLiteral("xdotool"), QStringLiteral("keyup"),
+                                 QStringLiteral("Control_L")});
+        });
+        EXPECT_TRUE(heldWhileWaiting) << c.name << ": Parlo never lifts the user's key";
+        if (c.arrives) {
+            EXPECT_FALSE(result.stop) << c.name;
+            EXPECT_EQ(desk->waitForText(QStringLiteral("line"), before + typed).toStdString(),
+                      (before + typed).toStdString())
+                << c.name;
+        } else {
+            EXPECT_EQ(result.stop, Parlo::TypingStop::modifierHeld) << c.name;
+            EXPECT_TRUE(result.text.isEmpty()) << c.name;
+            EXPECT_TRUE(desk->keyDown(QStringLiteral("Control_L"))) << c.name;
+            ParloBench::pause(200);
+            EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, before)
+                << c.name << ": no shortcut reached the field";
+            desk->bench.run(
+                {QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Control_L")});
+        }
+    }
+}
+
+TEST_F(TypingDesktopTest, TypingStopsWhenFocusMovesToAnotherField) {
+    const QString text = paragraph(3000);
+    desk->clear(QStringLiteral("area"));
+    desk->clear(QStringLiteral("line"));
+    const auto result =
+        desk->typeWhile(text, 200, [&] { desk->target->focus(QStringLiteral("area")); });
+    EXPECT_EQ(result.stop, Parlo::TypingStop::focusMoved);
+    ParloBench::pause(300);
+    const auto line = desk->target->field(QStringLiteral("line")).text;
+    const auto area = desk->target->field(QStringLiteral("area")).text;
+    EXPECT_FALSE(line.isEmpty()) << "typing had begun in the line";
+    EXPECT_TRUE(text.startsWith(line + area));
+    EXPECT_LT(result.text.size(), text.size());
+    EXPECT_LE(area.size(), 64) << "at most a few bursts after the focus moved";
+    std::cout << "focus moved after " << line.size() << " units; " << area.size()
+              << " units reached the other field\n";
+}
+
+TEST_F(TypingDesktopTest, BusyKeyboardBlockClearsWhenTheGrabEnds) {
+    desk->focus(QStringLiteral("line"));
+    // Another client holds the keyboard, as an open menu or a viewer does.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    EXPECT_THROW(desk->insert(QStringLiteral("nope")), ParloCore::ServiceError);
+    EXPECT_EQ(desk->inserter->currentBlock(), InsertionBlock::secureField);
+
+    XUngrabKeyboard(other, CurrentTime);
+    XSync(other, False);
+    XCloseDisplay(other);
+    ParloBench::pause(int(Parlo::KeystrokeInserter::reprobeInterval.count()) + 50);
+    desk->focus(QStringLiteral("line"));
+    EXPECT_EQ(desk->inserter->currentBlock(), std::nullopt);
+    desk->clear(QStringLiteral("line"));
+    desk->insert(QStringLiteral("free again"));
+    EXPECT_EQ(desk->waitForText(QStringLiteral("line"), QStringLiteral("free again")),
+              QStringLiteral("free again"));
 }
 
 TEST_F(TypingDesktopTest, BlockFollowsFocusAndAccessibility) {
@@ -199,6 +277,54 @@ TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
     ParloBench::pause(200);
     EXPECT_EQ(other.field(QStringLiteral("line")).text, QStringLiteral("other"));
     EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, typed);
+}
+
+} // namespace
+
+namespace {
+
+// xterm tells the accessibility tree nothing and lists only WM_DELETE_WINDOW, on which it exits.
+TEST_F(TypingDesktopTest, TerminalGetsNoReturnAndIsNeverPinged) {
+    const QString received = desk->bench.filePath(QStringLiteral("xterm-bytes"));
+    QDir().mkpath(QFileInfo(received).absolutePath());
+    auto& xterm = desk->bench.launch(
+        QStringLiteral("xterm"), {QStringLiteral("-class"), QStringLiteral("XTerm"),
+                                  QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("stty raw -echo; exec cat > '%1'").arg(received)});
+    ParloBench::waitUntil(
+        [&] {
+            const auto found = desk->bench.run({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                                QStringLiteral("--class"), QStringLiteral("xterm"),
+                                                QStringLiteral("windowactivate")});
+            ParloBench::pause(200);
+            return found.exitCode == 0 && desk->frontmost->processId() == qint32(xterm.pid());
+        },
+        20000, QStringLiteral("xterm in front"));
+
+    EXPECT_FALSE(desk->pingActiveWindow()) << "only a round trip with the server";
+    EXPECT_EQ(desk->inserter->currentBlock(), std::nullopt) << "cannot know is not no field";
+    const auto typed =
+        desk->typeWhile(QStringLiteral("echo one\nrm x\r\n\u001b[A\u0003two\n"), 0, [] {});
+    EXPECT_FALSE(typed.stop);
+    QByteArray bytes;
+    ParloBench::waitUntil(
+        [&] {
+            QFile file(received);
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.size() >= typed.text.toUtf8().size();
+        },
+        5000, QStringLiteral("the bytes in xterm"));
+    EXPECT_EQ(bytes, QByteArray("echo one rm x [Atwo "));
+    EXPECT_FALSE(bytes.contains('\r') || bytes.contains('\n') || bytes.contains('\x1b'));
+
+    EXPECT_TRUE(desk->undo()) << "same window, nothing else typed";
+    ParloBench::pause(300);
+    QFile file(received);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\x7f'), typed.text.toUcs4().size())
+        << "one Backspace (DEL) per code point typed";
+    EXPECT_FALSE(xterm.hasExited()) << "xterm must survive everything Parlo sent it";
+    desk->bench.terminate(xterm);
 }
 
 } // namespace

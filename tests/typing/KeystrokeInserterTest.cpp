@@ -37,20 +37,35 @@ QCoro::Task<> finish(QCoro::Task<bool> task, Finished& out) {
     out.done = true;
 }
 
+QCoro::Task<> finish(QCoro::Task<Parlo::TypedText> task, Parlo::TypedText& typed, Finished& out) {
+    typed = co_await std::move(task);
+    out.done = true;
+}
+
 class KeystrokeInserterTest : public testing::Test {
 public:
+    void runUntil(const Finished& out) {
+        for (int i = 0; i < 2000 && !out.done; ++i)
+            clock.advance(KeystrokeInserter::caretPoll);
+        EXPECT_TRUE(out.done);
+    }
     Finished insert(const QString& text) {
         Finished out;
         finish(inserter.insert(text), out);
-        clock.advance(KeystrokeInserter::settleWait);
+        runUntil(out);
         return out;
+    }
+    Parlo::TypedText type(const QString& text) {
+        Finished out;
+        Parlo::TypedText typed;
+        finish(inserter.type(text), typed, out);
+        runUntil(out);
+        return typed;
     }
     bool undo() {
         Finished out;
         finish(inserter.undoLastInsertion(), out);
-        for (int i = 0; i < 200 && !out.done; ++i)
-            clock.advance(KeystrokeInserter::caretPoll);
-        EXPECT_TRUE(out.done);
+        runUntil(out);
         return out.value.value_or(false);
     }
 
@@ -58,10 +73,12 @@ public:
     // units. Backspace deletes a whole character, or one code point like Qt's fields.
     void playField(bool backspaceDeletesCodePoint = false) {
         field.clear();
+        focus.text = &field;
         focus.focused->caret = 0;
         typer.onType = [this](const QString& chunk) {
             field += chunk;
-            focus.focused->caret = int(field.size());
+            if (focus.focused)
+                focus.focused->caret = int(field.size());
         };
         typer.onBackspace = [this, backspaceDeletesCodePoint] {
             QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, field);
@@ -120,25 +137,81 @@ TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
     for (const auto& c : cases) {
         permissions.trusted = c.trusted;
         permissions.secureInput = c.secureInput;
+        permissions.secureInputOnProbe = c.secureInput;
         focus.focused = c.focused;
         EXPECT_EQ(inserter.currentBlock(), c.expected) << c.name;
     }
-    EXPECT_EQ(permissions.probes, 0) << "asking for the block never probes the keyboard";
 }
 
-TEST_F(KeystrokeInserterTest, TypesChunksThenWaitsBeforeRemembering) {
+TEST_F(KeystrokeInserterTest, AsksForTheBlockWithoutProbingAFreeKeyboard) {
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(inserter.currentBlock(), std::nullopt);
+        clock.advance(KeystrokeInserter::reprobeInterval);
+    }
+    EXPECT_EQ(permissions.probes, 0) << "a probe briefly takes focus from the target";
+}
+
+TEST_F(KeystrokeInserterTest, ABusyKeyboardBlockClearsOnceTheGrabEnds) {
+    // An insertion found a menu holding the keyboard.
+    permissions.secureInputOnProbe = true;
+    EXPECT_FALSE(insert(QStringLiteral("hello")).error.isEmpty());
+    EXPECT_EQ(inserter.currentBlock(), InsertionBlock::secureField);
+    const int probes = permissions.probes;
+    EXPECT_EQ(inserter.currentBlock(), InsertionBlock::secureField);
+    EXPECT_EQ(permissions.probes, probes) << "asked again at once: the last answer";
+
+    // The menu closed; the next dictation or the review card asks again.
+    permissions.secureInputOnProbe = false;
+    clock.advance(KeystrokeInserter::reprobeInterval);
+    EXPECT_EQ(inserter.currentBlock(), std::nullopt);
+    EXPECT_EQ(permissions.probes, probes + 1);
+    clock.advance(KeystrokeInserter::reprobeInterval);
+    EXPECT_EQ(inserter.currentBlock(), std::nullopt);
+    EXPECT_EQ(permissions.probes, probes + 1) << "a free keyboard is not probed again";
+    EXPECT_TRUE(insert(QStringLiteral("hello")).error.isEmpty());
+    EXPECT_EQ(typer.chunks, QStringList{QStringLiteral("hello")});
+}
+
+TEST_F(KeystrokeInserterTest, NoFocusedFieldIsToldApartFromAnApplicationThatCannotSay) {
+    focus.focused.reset();
+    EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
+    focus.silentProcesses.insert(*frontmost.pid);
+    EXPECT_EQ(inserter.currentBlock(), std::nullopt) << "xterm, Chromium without its tree";
+    frontmost.pid.reset();
+    EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
+}
+
+TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceItIsSteady) {
     const QString text = QString(17, QLatin1Char('a')) + QString::fromUtf8("😀");
+    playField();
+    // A target that handles the keys a while after they were sent, one chunk at a time.
+    QStringList queued;
+    typer.onType = [&](const QString& chunk) { queued.append(chunk); };
     Finished out;
     finish(inserter.insert(text), out);
     EXPECT_EQ(typer.prepared, QStringList{text});
     EXPECT_EQ(typer.chunks, (QStringList{QString(16, QLatin1Char('a')),
                                          QStringLiteral("a") + QString::fromUtf8("😀")}));
+    EXPECT_GE(typer.catchUps, 3) << "before every burst and after the last";
     EXPECT_EQ(permissions.probes, 1);
-    clock.advance(79ms);
-    EXPECT_FALSE(out.done);
-    clock.advance(1ms);
-    EXPECT_TRUE(out.done);
+    clock.advance(500ms);
+    EXPECT_FALSE(out.done) << "the caret has not moved yet";
+    field = queued.join(QString());
+    focus.focused->caret = int(field.size());
+    clock.advance(KeystrokeInserter::caretSteady - KeystrokeInserter::caretPoll);
+    EXPECT_FALSE(out.done) << "the caret just moved";
+    clock.advance(KeystrokeInserter::caretPoll * 2);
+    ASSERT_TRUE(out.done);
     EXPECT_TRUE(out.error.isEmpty());
+    EXPECT_EQ(typer.typings, 0) << "every prepared typing is finished";
+
+    // The caret recorded is the steady one: undo is not refused.
+    typer.onBackspace = [&] {
+        field.chop(field.back().isLowSurrogate() ? 2 : 1);
+        focus.focused->caret = int(field.size());
+    };
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(field, QString());
 }
 
 TEST_F(KeystrokeInserterTest, RefusesToTypeWhileAnotherClientHoldsTheKeyboard) {
@@ -181,13 +254,8 @@ TEST_F(KeystrokeInserterTest, UndoStopsPressingWhenTheFieldDoesNotReact) {
     playField(true);
     insert(QStringLiteral("e\u0301e\u0301"));
     typer.onBackspace = nullptr;
-    Finished out;
-    finish(inserter.undoLastInsertion(), out);
-    for (int i = 0; i < 100 && !out.done; ++i)
-        clock.advance(KeystrokeInserter::caretPoll);
-    ASSERT_TRUE(out.done);
-    EXPECT_EQ(out.value, true);
-    EXPECT_EQ(typer.backspaces, 4) << "never more presses than code points";
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(typer.backspaces, 2) << "no extra press before the first ones show an effect";
 }
 
 TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
@@ -204,6 +272,8 @@ TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
          [](KeystrokeInserterTest& t) { t.focus.focused->caret = 0; }, false},
         {"other application", [](KeystrokeInserterTest& t) { t.frontmost.pid = 7; }, false},
         {"no application in front", [](KeystrokeInserterTest& t) { t.frontmost.pid = {}; }, false},
+        {"other window of the same application",
+         [](KeystrokeInserterTest& t) { t.frontmost.window = 0x1600003; }, false},
         {"other field, same caret",
          [](KeystrokeInserterTest& t) {
              t.focus.focused = Field::field(QStringLiteral("text"), 5, QStringLiteral("/other"));
@@ -248,6 +318,255 @@ TEST_F(KeystrokeInserterTest, UndoWithoutInsertionDoesNothing) {
     EXPECT_FALSE(undo());
     EXPECT_EQ(typer.backspaces, 0);
     EXPECT_EQ(permissions.probes, 0);
+}
+
+TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) {
+    using Field = ParloTyping::FakeFocusInspector;
+    const QString hostile = QStringLiteral("ok\u001b[A\r\nls\u0003\u0004\u0008\n");
+    struct Case {
+        const char* name;
+        std::optional<Parlo::FocusedElement> focused;
+        QStringList windowClass;
+        bool silent;
+        QString typed;
+    };
+    const std::vector<Case> cases = {
+        {"text field",
+         Field::field(QStringLiteral("text")),
+         {QStringLiteral("gedit")},
+         false,
+         QStringLiteral("ok[A\nls\n")},
+        {"terminal by its role",
+         Field::field(QStringLiteral("terminal")),
+         {QStringLiteral("gnome-terminal-server")},
+         false,
+         QStringLiteral("ok[A ls ")},
+        {"terminal by its window class",
+         std::nullopt,
+         {QStringLiteral("xterm"), QStringLiteral("xterm")},
+         true,
+         QStringLiteral("ok[A ls ")},
+        {"application without accessibility",
+         std::nullopt,
+         {QStringLiteral("chromium")},
+         true,
+         QStringLiteral("ok[A\nls\n")},
+    };
+    for (const auto& c : cases) {
+        focus.focused = c.focused;
+        focus.silentProcesses.clear();
+        if (c.silent)
+            focus.silentProcesses.insert(*frontmost.pid);
+        frontmost.classNames = c.windowClass;
+        typer.chunks.clear();
+        EXPECT_EQ(inserter.currentBlock(), std::nullopt) << c.name;
+        const auto typed = type(hostile);
+        EXPECT_EQ(typed.text, c.typed) << c.name;
+        EXPECT_EQ(typer.chunks.join(QString()), c.typed) << c.name;
+        EXPECT_FALSE(typed.stop) << c.name;
+    }
+}
+
+TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
+    playField();
+    const QString text = QString(40, QLatin1Char('x'));
+    // Control goes down while the first burst is typed and stays down for `held`.
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds held;
+        QString typed;
+        bool stopped;
+    };
+    const std::vector<Case> cases = {
+        {"released within the bound", 1200ms, text, false},
+        {"stays down", 5000ms, QString(16, QLatin1Char('x')), true},
+    };
+    for (const auto& c : cases) {
+        playField();
+        typer.chunks.clear();
+        std::optional<std::chrono::nanoseconds> downSince;
+        int checks = 0;
+        QStringList typedWithModifierDown;
+        typer.onType = [&](const QString& chunk) {
+            if (downSince && clock.monotonic() - *downSince < c.held)
+                typedWithModifierDown.append(chunk);
+            field += chunk;
+            focus.focused->caret = int(field.size());
+            if (!downSince)
+                downSince = clock.monotonic();
+        };
+        typer.heldModifier = [&] {
+            ++checks;
+            return downSince && clock.monotonic() - *downSince < c.held;
+        };
+        const auto typed = type(text);
+        EXPECT_EQ(typed.text, c.typed) << c.name;
+        EXPECT_EQ(typed.stop.has_value(), c.stopped) << c.name;
+        EXPECT_TRUE(typedWithModifierDown.isEmpty()) << c.name;
+        EXPECT_GE(checks, int(typer.chunks.size())) << c.name;
+        EXPECT_EQ(typer.typings, 0) << c.name;
+        // What went out is the insertion that undo takes back.
+        typer.backspaces = 0;
+        EXPECT_TRUE(undo()) << c.name;
+        EXPECT_EQ(typer.backspaces, int(c.typed.size())) << c.name;
+        EXPECT_EQ(field, QString()) << c.name;
+    }
+    typer.heldModifier = [] { return true; };
+    const auto out = insert(text);
+    EXPECT_FALSE(out.error.isEmpty()) << "a stopped insertion is reported";
+}
+
+TEST_F(KeystrokeInserterTest, StopsWhenFocusMovesBetweenBursts) {
+    using Field = ParloTyping::FakeFocusInspector;
+    struct Case {
+        const char* name;
+        bool silentApplication;
+        std::function<void(KeystrokeInserterTest&)> move;
+    };
+    const std::vector<Case> cases = {
+        {"another field", false,
+         [](KeystrokeInserterTest& t) {
+             t.focus.focused = Field::field(QStringLiteral("text"), 0, QStringLiteral("/other"));
+         }},
+        {"the field became a password field", false,
+         [](KeystrokeInserterTest& t) { t.focus.focused->role = QStringLiteral("password text"); }},
+        {"focus lost", false, [](KeystrokeInserterTest& t) { t.focus.focused.reset(); }},
+        {"another window", false, [](KeystrokeInserterTest& t) { t.frontmost.window = 0x2200001; }},
+        {"another window, no accessibility", true,
+         [](KeystrokeInserterTest& t) { t.frontmost.window = 0x2200001; }},
+    };
+    for (const auto& c : cases) {
+        focus.focused = Field::field(QStringLiteral("text"));
+        frontmost.window = 0x1400007;
+        focus.silentProcesses.clear();
+        if (c.silentApplication) {
+            focus.focused.reset();
+            focus.silentProcesses.insert(*frontmost.pid);
+        }
+        typer.chunks.clear();
+        typer.onType = [&](const QString&) {
+            if (typer.chunks.size() == 1)
+                c.move(*this);
+        };
+        const auto typed = type(QString(40, QLatin1Char('y')));
+        EXPECT_EQ(typed.stop, Parlo::TypingStop::focusMoved) << c.name;
+        EXPECT_EQ(typed.text, QString(16, QLatin1Char('y'))) << c.name;
+        EXPECT_EQ(typer.chunks.size(), 1) << c.name;
+    }
+}
+
+TEST_F(KeystrokeInserterTest, NoFreeKeyKeepsWhatWasTyped) {
+    playField();
+    typer.failChunk = [](const QString& chunk) { return chunk.contains(QChar(0x3a9)); };
+    const auto typed = type(QString(16, QLatin1Char('a')) + QStringLiteral("\u03a9bc"));
+    EXPECT_EQ(typed.stop, Parlo::TypingStop::noFreeKey);
+    EXPECT_EQ(typed.text, QString(16, QLatin1Char('a')));
+    EXPECT_EQ(typer.typings, 0);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(typer.backspaces, 16);
+}
+
+// A field that deletes, per Backspace, the last code point of the last character's canonical
+// decomposition and composes the rest again, as GTK does; it holds some prior text.
+TEST_F(KeystrokeInserterTest, UndoTakesBackDecomposableCharactersWhole) {
+    const QString prior = QStringLiteral("kept \u2260 ");
+    for (const QString& text :
+         {QStringLiteral("a \u2260 b"), QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"),
+          QStringLiteral("\ud55c\uae00"), QString::fromUtf8("x 👍🏽 y")}) {
+        playField();
+        field = prior;
+        focus.focused->caret = int(field.size());
+        typer.onBackspace = [&] {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, field);
+            finder.toEnd();
+            const auto cut = std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+            auto last = field.mid(cut).normalized(QString::NormalizationForm_D).toUcs4();
+            last.removeLast();
+            field =
+                field.left(cut) +
+                QString::fromUcs4(reinterpret_cast<const char32_t*>(last.constData()), last.size())
+                    .normalized(QString::NormalizationForm_C);
+            focus.focused->caret = int(field.size());
+        };
+        typer.backspaces = 0;
+        insert(text);
+        ASSERT_EQ(field, prior + text);
+        EXPECT_TRUE(undo()) << text.toStdString();
+        EXPECT_EQ(field, prior) << text.toStdString();
+    }
+}
+
+// A target that handles keys late (Chromium's renderer, GTK working through a long burst): undo
+// must not take the lag for keys that had no effect.
+TEST_F(KeystrokeInserterTest, UndoNeverDeletesPriorTextOfALaggingTarget) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds lag;
+        bool deletesCodePoints;
+    };
+    const std::vector<Case> cases = {
+        {"handles the burst 700 ms later", 700ms, false},
+        {"handles the burst 1.5 s later, one code point per press", 1500ms, true},
+    };
+    const QString prior = QStringLiteral("prior text ");
+    const QString text = QStringLiteral("cafe\u0301 ") + QString(300, QLatin1Char('z'));
+    for (const auto& c : cases) {
+        playField(c.deletesCodePoints);
+        field = prior;
+        focus.focused->caret = int(field.size());
+        insert(text);
+        ASSERT_EQ(field, prior + text);
+        const auto backspace = typer.onBackspace;
+        int pending = 0;
+        typer.onBackspace = [&] {
+            if (pending++ == 0)
+                [](ParloTesting::ManualClock& clock, std::chrono::milliseconds lag, int& pending,
+                   std::function<void()> press) -> QCoro::Task<> {
+                    co_await clock.sleep(lag);
+                    for (; pending > 0; --pending)
+                        press();
+                }(clock, c.lag, pending, backspace);
+        };
+        EXPECT_TRUE(undo()) << c.name;
+        clock.advance(3s);
+        EXPECT_EQ(field, prior) << c.name;
+    }
+}
+
+TEST_F(KeystrokeInserterTest, TerminalUndoCountsCodePoints) {
+    focus.focused.reset();
+    focus.silentProcesses.insert(*frontmost.pid);
+    frontmost.classNames = {QStringLiteral("xterm"), QStringLiteral("xterm")};
+    const QString text = QString::fromUtf8("ok 👨‍👩‍👧‍👦 e\u0301");
+    insert(text);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(typer.backspaces, 3 + 7 + 1 + 2);
+}
+
+TEST_F(KeystrokeInserterTest, UndoWithoutAccessibilityNeedsTheSameWindowAndNoOtherKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(KeystrokeInserterTest&)> change;
+        bool undone;
+    };
+    const std::vector<Case> cases = {
+        {"nothing happened", [](KeystrokeInserterTest&) {}, true},
+        {"the user typed a key", [](KeystrokeInserterTest& t) { *t.typer.otherKeys += 1; }, false},
+        {"another window", [](KeystrokeInserterTest& t) { t.frontmost.window = 0x2200001; }, false},
+        {"key presses cannot be counted",
+         [](KeystrokeInserterTest& t) { t.typer.otherKeys.reset(); }, false},
+    };
+    for (const auto& c : cases) {
+        focus.focused.reset();
+        focus.silentProcesses = {*frontmost.pid};
+        frontmost.window = 0x1400007;
+        typer.otherKeys = 12;
+        typer.backspaces = 0;
+        insert(QString::fromUtf8("hi 👍🏽"));
+        c.change(*this);
+        EXPECT_EQ(undo(), c.undone) << c.name;
+        EXPECT_EQ(typer.backspaces, c.undone ? 4 : 0) << c.name;
+    }
 }
 
 } // namespace

@@ -66,4 +66,27 @@ TEST(TypingChunks, CountsUserPerceivedCharacters) {
         EXPECT_EQ(TypingChunks::characterCount(text), count) << text.toStdString();
 }
 
+TEST(TypingChunks, CountsTheMostBackspacesFromCanonicalDecompositions) {
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype codePoints;
+        qsizetype mostBackspaces;
+    };
+    const QList<Case> cases = {
+        {"plain", QStringLiteral("abc"), 3, 3},
+        {"not-equal decomposes into = and a mark", QStringLiteral("\u2260"), 1, 2},
+        {"precomposed e acute", QStringLiteral("\u00e9"), 1, 2},
+        {"already decomposed e acute", decomposedE, 2, 2},
+        {"Hangul syllable decomposes into jamo", QStringLiteral("\ud55c"), 1, 3},
+        {"family emoji: its code points", family, 7, 7},
+        {"no decomposition", QString::fromUtf8("日本"), 2, 2},
+        {"mixed", QStringLiteral("a\u2260b"), 3, 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypingChunks::codePointCount(c.text), c.codePoints) << c.name;
+        EXPECT_EQ(TypingChunks::mostBackspaces(c.text), c.mostBackspaces) << c.name;
+    }
+}
+
 } // namespace

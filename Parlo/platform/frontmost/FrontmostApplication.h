@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -12,6 +13,11 @@ public:
 
     // Its process id, or none when no application is in front or the desktop does not say.
     virtual std::optional<qint32> processId() = 0;
+    // The window that has the keyboard, or none.
+    virtual std::optional<quint64> windowId() = 0;
+    // That window's class names (X11 WM_CLASS: instance and class), lower case; empty when
+    // there is no such window or it has none.
+    virtual QStringList windowClass() = 0;
 };
 
 } // namespace Parlo

@@ -15,6 +15,8 @@ public:
 
     // The last known answer; `requestMicrophone` asks again.
     virtual MicrophoneStatus microphoneStatus() const = 0;
+    // Starts asking again in the background, unless a question is under way; returns at once.
+    virtual void recheckMicrophone() = 0;
     virtual QCoro::Task<MicrophoneStatus> requestMicrophone() = 0;
 
     virtual bool isAccessibilityTrusted() = 0;

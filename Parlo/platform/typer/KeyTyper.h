@@ -2,20 +2,36 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <optional>
 
 namespace Parlo {
 
 // Synthetic keystrokes into whatever has keyboard focus. Main thread only.
+//
+// A typing runs `prepare`, any number of `typeChunk` or `pressBackspace`, then `finish`, also
+// when it stops early or throws: between the two the typer keeps the keys it readied.
 class KeyTyper {
 public:
     virtual ~KeyTyper() = default;
 
-    // Call before typing: waits for the user's modifier keys to come up (releasing them when
-    // they stay down) and readies the keys that `text` needs.
+    // Readies the keys that `text` needs. Never touches a key the user holds.
     virtual QCoro::Task<> prepare(QString text) = 0;
-    // Presses and releases one key per code point of `chunk`, in order, as one burst.
+    // Presses and releases one key per code point of `chunk`, in order, as one burst. Throws
+    // ServiceError when no key can carry a character.
     virtual QCoro::Task<> typeChunk(QString chunk) = 0;
     virtual QCoro::Task<> pressBackspace(int count) = 0;
+    // The typing is over: locks that were lifted for it come back, readied keys may be freed.
+    virtual void finish() = 0;
+
+    // Whether a modifier key (Shift, Control, Alt, Super, AltGr, …) is physically down now.
+    virtual bool modifierHeld() = 0;
+    // Waits until the client of the active window has handled every key sent so far; false
+    // when it could not be confirmed (the client does not answer, or cannot be asked safely) and
+    // only the server is known to have delivered them.
+    virtual QCoro::Task<bool> catchUp() = 0;
+    // Key presses on any keyboard that this typer did not make, counted since it was created;
+    // none when the server cannot tell. Exact after `catchUp`.
+    virtual std::optional<quint64> otherKeyPresses() = 0;
 };
 
 } // namespace Parlo

@@ -4,6 +4,8 @@
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
 
 namespace Parlo {
 
@@ -14,11 +16,32 @@ WindowPing::WindowPing(X11Display& display, ParloCore::Clock& clock)
     , clock_(clock)
     , serial_(0x50a70000) {}
 
+WindowPing::Method WindowPing::methodFor(bool windowKnown, bool listsPing, bool silentBefore) {
+    return windowKnown && listsPing && !silentBefore ? Method::ping : Method::serverRoundTrip;
+}
+
+bool WindowPing::listsPing(unsigned long window) {
+    Display* display = display_.get();
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool found = false;
+    if (XGetWMProtocols(display, window, &protocols, &count)) {
+        found = std::find(protocols, protocols + count, ping) != protocols + count;
+        XFree(protocols);
+    }
+    return display_.sync() && found;
+}
+
 QCoro::Task<bool> WindowPing::roundTrip() {
     Display* display = display_.get();
+    if (!display)
+        co_return false;
     const auto window = X11FrontmostApplication(display_).activeWindow();
-    if (!display || window == None || window == silentWindow_) {
-        co_await clock_.sleep(silentWait);
+    const bool known = window != None;
+    if (methodFor(known, known && listsPing(window), window == silentWindow_) ==
+        Method::serverRoundTrip) {
+        display_.sync();
         co_return false;
     }
     const auto patience = window == answeringWindow_ ? busyPatience : firstPatience;

@@ -12,11 +12,17 @@ class X11Display;
 // in order, so the answer means every key sent to it before has been handled. A client that has
 // answered before is busy, not deaf, when it is slow: it gets `busyPatience`. One that never
 // answered gets `firstPatience` once; after that its window is only waited for, not pinged.
+//
+// Only a window whose WM_PROTOCOLS lists _NET_WM_PING is pinged: a client that does not know the
+// message may take any WM_PROTOCOLS message for WM_DELETE_WINDOW and close (xterm does). Any
+// other window gets a round trip with the server only, which proves the keys were delivered.
 class WindowPing {
 public:
     static constexpr std::chrono::milliseconds firstPatience{1000};
     static constexpr std::chrono::milliseconds busyPatience{3000};
-    static constexpr std::chrono::milliseconds silentWait{100};
+
+    enum class Method { ping, serverRoundTrip };
+    static Method methodFor(bool windowKnown, bool listsPing, bool silentBefore);
 
     WindowPing(X11Display& display, ParloCore::Clock& clock);
 
@@ -24,6 +30,8 @@ public:
     QCoro::Task<bool> roundTrip();
 
 private:
+    bool listsPing(unsigned long window);
+
     X11Display& display_;
     ParloCore::Clock& clock_;
     unsigned long serial_ = 0;

@@ -1,6 +1,7 @@
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <atomic>
 
 namespace Parlo {
@@ -46,12 +47,30 @@ bool X11Display::sync() {
     return errorCount.load() == before;
 }
 
+bool X11Display::countKeyPresses() {
+    int event = 0, error = 0;
+    if (inputOpcode_ >= 0)
+        return true;
+    if (!display_ || !XQueryExtension(display_, "XInputExtension", &inputOpcode_, &event, &error)) {
+        inputOpcode_ = -1;
+        return false;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    return sync();
+}
+
 void X11Display::processEvents() {
     static const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
     static const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (event.type == GenericEvent && event.xcookie.extension == inputOpcode_ &&
+            event.xcookie.evtype == XI_RawKeyPress)
+            ++keyPresses_;
         if (event.type == MappingNotify)
             XRefreshKeyboardMapping(&event.xmapping);
         const auto& message = event.xclient;

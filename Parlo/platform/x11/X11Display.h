@@ -27,11 +27,18 @@ public:
     void processEvents();
     // The timestamp of the last _NET_WM_PING answer seen on the root window.
     unsigned long lastPong() const { return lastPong_; }
+    // Starts counting key presses on every keyboard, synthetic ones included (XInput2 raw
+    // events); false when the server cannot report them.
+    bool countKeyPresses();
+    // The key presses seen since `countKeyPresses`; complete up to the last `sync`.
+    quint64 keyPresses() const { return keyPresses_; }
 
 private:
     Display* display_ = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
     unsigned long lastPong_ = 0;
+    int inputOpcode_ = -1;
+    quint64 keyPresses_ = 0;
 };
 
 } // namespace Parlo

@@ -2,16 +2,35 @@
 
 #include "Parlo/platform/focus/FocusInspector.h"
 
+#include <QSet>
+
 namespace ParloTyping {
 
 // Focus set by the test; the caret of any object is the focused one's when ids match.
 class FakeFocusInspector final : public Parlo::FocusInspector {
 public:
     std::optional<Parlo::FocusedElement> focusedElement() override { return focused; }
+    std::optional<Parlo::FocusedElement> trackedFocus() override {
+        if (!focused)
+            return std::nullopt;
+        Parlo::FocusedElement tracked;
+        tracked.id = focused->id;
+        tracked.role = focused->role;
+        return tracked;
+    }
     std::optional<int> caretOf(const Parlo::AccessibleId& id) override {
         if (focused && focused->id == id)
             return focused->caret;
         return std::nullopt;
+    }
+    // Offsets count UTF-16 units, as the carets of the tests' fields do.
+    std::optional<QString> textOf(const Parlo::AccessibleId& id, int start, int end) override {
+        if (!text || !focused || focused->id != id || start < 0 || end < start)
+            return std::nullopt;
+        return text->mid(start, end - start);
+    }
+    bool exposesAccessibility(qint32 processId) override {
+        return !silentProcesses.contains(processId);
     }
 
     static Parlo::FocusedElement field(QString role, std::optional<int> caret = 0,
@@ -20,6 +39,10 @@ public:
     }
 
     std::optional<Parlo::FocusedElement> focused = field(QStringLiteral("text"));
+    // The focused field's text, when the test plays one.
+    const QString* text = nullptr;
+    // Applications that put nothing on the accessibility bus.
+    QSet<qint32> silentProcesses;
 };
 
 } // namespace ParloTyping

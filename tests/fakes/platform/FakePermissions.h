@@ -8,6 +8,7 @@ namespace ParloTyping {
 class FakePermissions final : public Parlo::Permissions {
 public:
     Parlo::MicrophoneStatus microphoneStatus() const override { return microphone; }
+    void recheckMicrophone() override { ++microphoneChecks; }
     QCoro::Task<Parlo::MicrophoneStatus> requestMicrophone() override {
         co_return Parlo::MicrophoneStatus(microphone);
     }
@@ -26,6 +27,7 @@ public:
     bool secureInput = false;
     bool secureInputOnProbe = false;
     int probes = 0;
+    int microphoneChecks = 0;
 };
 
 } // namespace ParloTyping

@@ -1,20 +1,24 @@
 #pragma once
 
 #include "Parlo/platform/typer/KeyTyper.h"
+#include "ParloCore/dictation/ServiceError.h"
 
 #include <QStringList>
 #include <functional>
 
 namespace ParloTyping {
 
-// Records what would be typed; `onType` and `onBackspace` let a test play the target.
+// Records what would be typed; the hooks let a test play the target and the user.
 class RecordingKeyTyper final : public Parlo::KeyTyper {
 public:
     QCoro::Task<> prepare(QString text) override {
         prepared.append(text);
+        ++typings;
         co_return;
     }
     QCoro::Task<> typeChunk(QString chunk) override {
+        if (failChunk && failChunk(chunk))
+            throw ParloCore::ServiceError(QStringLiteral("no free key"));
         chunks.append(chunk);
         if (onType)
             onType(chunk);
@@ -26,12 +30,28 @@ public:
             onBackspace();
         co_return;
     }
+    void finish() override { --typings; }
+    bool modifierHeld() override { return heldModifier && heldModifier(); }
+    QCoro::Task<bool> catchUp() override {
+        ++catchUps;
+        if (onCatchUp)
+            onCatchUp();
+        co_return true;
+    }
+    std::optional<quint64> otherKeyPresses() override { return otherKeys; }
 
     QStringList prepared;
     QStringList chunks;
     int backspaces = 0;
+    int catchUps = 0;
+    // Typings prepared and not finished.
+    int typings = 0;
+    std::optional<quint64> otherKeys = 0;
     std::function<void(const QString&)> onType;
     std::function<void()> onBackspace;
+    std::function<void()> onCatchUp;
+    std::function<bool()> heldModifier;
+    std::function<bool(const QString&)> failChunk;
 };
 
 } // namespace ParloTyping

@@ -51,19 +51,24 @@ AtspiAccessible* AccessibleReader::findFocused(AtspiAccessible* root, int& budge
 FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
     FocusedElement element;
     element.id = idOf(accessible);
-    GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
-    if (!failed(error)) {
-        gchar* name = atspi_role_get_name(role);
-        element.role = QString::fromUtf8(name);
-        g_free(name);
-    }
+    element.role = roleOf(accessible);
     GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
     element.caret = caretOf(accessible);
     element.hasSelection = element.caret && hasSelection(accessible);
     return element;
+}
+
+QString AccessibleReader::roleOf(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    if (failed(error))
+        return {};
+    gchar* name = atspi_role_get_name(role);
+    QString text = QString::fromUtf8(name);
+    g_free(name);
+    return text;
 }
 
 std::optional<int> AccessibleReader::caretOf(AtspiAccessible* accessible) {
@@ -100,6 +105,19 @@ bool AccessibleReader::hasSelection(AtspiAccessible* accessible) {
     const bool selected = range->start_offset != range->end_offset;
     g_free(range);
     return selected;
+}
+
+std::optional<QString> AccessibleReader::textOf(AtspiAccessible* accessible, int start, int end) {
+    GObjectRef<AtspiText> text{atspi_accessible_get_text_iface(accessible)};
+    if (!text.object)
+        return std::nullopt;
+    GError* error = nullptr;
+    gchar* found = atspi_text_get_text(text.object, start, end, &error);
+    if (failed(error) || !found)
+        return std::nullopt;
+    QString result = QString::fromUtf8(found);
+    g_free(found);
+    return result;
 }
 
 } // namespace Parlo

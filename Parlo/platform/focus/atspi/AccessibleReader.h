@@ -17,9 +17,12 @@ public:
     // most `budget` objects (and counting them off).
     static AtspiAccessible* findFocused(AtspiAccessible* root, int& budget);
     static FocusedElement describe(AtspiAccessible* accessible);
+    // The role's name, empty when it cannot be read.
+    static QString roleOf(AtspiAccessible* accessible);
     // The end of the first selection, or the caret offset when nothing is selected.
     static std::optional<int> caretOf(AtspiAccessible* accessible);
     static bool hasSelection(AtspiAccessible* accessible);
+    static std::optional<QString> textOf(AtspiAccessible* accessible, int start, int end);
 };
 
 } // namespace Parlo

@@ -82,6 +82,45 @@ std::optional<FocusedElement> AtspiFocusInspector::focusedElement() {
     return AccessibleReader::describe(focused_);
 }
 
+std::optional<FocusedElement> AtspiFocusInspector::trackedFocus() {
+    if (!focused_)
+        return std::nullopt;
+    // libatspi keeps an object's role once it has read it.
+    FocusedElement element;
+    element.id = AccessibleReader::idOf(focused_);
+    element.role = AccessibleReader::roleOf(focused_);
+    return element;
+}
+
+bool AtspiFocusInspector::exposesAccessibility(qint32 processId) {
+    if (!listener_)
+        return false;
+    GObjectRef<AtspiAccessible> desktop{atspi_get_desktop(0)};
+    if (!desktop.object)
+        return false;
+    const int applications = atspi_accessible_get_child_count(desktop.object, nullptr);
+    for (int a = 0; a < applications; ++a) {
+        GObjectRef<AtspiAccessible> application{
+            atspi_accessible_get_child_at_index(desktop.object, a, nullptr)};
+        if (!application.object)
+            continue;
+        const QString bus = AccessibleReader::idOf(application.object).busName;
+        auto known = processOfBus_.constFind(bus);
+        if (known == processOfBus_.cend()) {
+            GError* error = nullptr;
+            const auto pid = qint32(atspi_accessible_get_process_id(application.object, &error));
+            if (error) {
+                g_clear_error(&error);
+                continue;
+            }
+            known = processOfBus_.insert(bus, pid);
+        }
+        if (known.value() == processId)
+            return true;
+    }
+    return false;
+}
+
 void AtspiFocusInspector::searchFocus() {
     // Focus that was set before Parlo started listening sends no event: look for it in the
     // active windows, a bounded number of objects at a time, and not at every question.
@@ -118,6 +157,13 @@ std::optional<int> AtspiFocusInspector::caretOf(const AccessibleId& id) {
     for (auto* accessible : recent_)
         if (AccessibleReader::idOf(accessible) == id)
             return AccessibleReader::caretOf(accessible);
+    return std::nullopt;
+}
+
+std::optional<QString> AtspiFocusInspector::textOf(const AccessibleId& id, int start, int end) {
+    for (auto* accessible : recent_)
+        if (AccessibleReader::idOf(accessible) == id)
+            return AccessibleReader::textOf(accessible, start, end);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "Parlo/platform/focus/FocusInspector.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <deque>
 
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -28,7 +29,10 @@ public:
     bool isConnected() const { return listener_ != nullptr; }
 
     std::optional<FocusedElement> focusedElement() override;
+    std::optional<FocusedElement> trackedFocus() override;
     std::optional<int> caretOf(const AccessibleId& id) override;
+    std::optional<QString> textOf(const AccessibleId& id, int start, int end) override;
+    bool exposesAccessibility(qint32 processId) override;
 
 private:
     static void onEvent(AtspiEvent* event, void* self);
@@ -42,6 +46,8 @@ private:
     // again after focus moved on.
     std::deque<AtspiAccessible*> recent_;
     QElapsedTimer searchClock_;
+    // The process behind each application bus name seen on the accessibility bus.
+    QHash<QString, qint32> processOfBus_;
 };
 
 } // namespace Parlo

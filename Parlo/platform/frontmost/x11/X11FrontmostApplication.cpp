@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
 namespace Parlo {
@@ -42,6 +43,33 @@ std::optional<qint32> X11FrontmostApplication::processId() {
     if (auto pid = serverRecordedPid(window))
         return pid;
     return advertisedPid(window);
+}
+
+std::optional<quint64> X11FrontmostApplication::windowId() {
+    if (!display_.get())
+        return std::nullopt;
+    const Window window = activeWindow();
+    if (window == None)
+        return std::nullopt;
+    return quint64(window);
+}
+
+QStringList X11FrontmostApplication::windowClass() {
+    const auto window = windowId();
+    if (!window)
+        return {};
+    XClassHint hint{nullptr, nullptr};
+    QStringList names;
+    if (XGetClassHint(display_.get(), Window(*window), &hint)) {
+        for (char* name : {hint.res_name, hint.res_class}) {
+            if (!name)
+                continue;
+            names.append(QString::fromLocal8Bit(name).toLower());
+            XFree(name);
+        }
+    }
+    display_.sync();
+    return names;
 }
 
 unsigned long X11FrontmostApplication::activeWindow() {

@@ -13,6 +13,8 @@ public:
     explicit X11FrontmostApplication(X11Display& display);
 
     std::optional<qint32> processId() override;
+    std::optional<quint64> windowId() override;
+    QStringList windowClass() override;
     // The window manager's active window, or 0.
     unsigned long activeWindow();
 

@@ -28,6 +28,7 @@ struct SettingsProgram {
 
 X11Permissions::X11Permissions(X11Display& display)
     : display_(display)
+    , soundServerWatch_([this] { checkMicrophone(); })
     , grabProbe_(display)
     , keyboardExtensions_(display.hasExtension("XTEST") &&
                           display.hasExtension("XInputExtension")) {

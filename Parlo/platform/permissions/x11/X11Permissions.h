@@ -3,6 +3,7 @@
 #include "KeyboardGrabProbe.h"
 #include "Parlo/platform/permissions/Permissions.h"
 #include "Parlo/platform/permissions/SoundServerProbe.h"
+#include "Parlo/platform/permissions/SoundServerWatch.h"
 
 #include <QUrl>
 
@@ -18,10 +19,12 @@ public:
     // D-Bus calls made while deciding whether to type give up after this long.
     static constexpr int busTimeoutMilliseconds = 250;
 
-    // Starts a first microphone check; `microphoneStatus` is `denied` until it answers.
+    // Starts a first microphone check; `microphoneStatus` is `denied` until it answers. The
+    // check is made again whenever the sound server appears or its sources change.
     explicit X11Permissions(X11Display& display);
 
     MicrophoneStatus microphoneStatus() const override { return microphone_; }
+    void recheckMicrophone() override { checkMicrophone(); }
     QCoro::Task<MicrophoneStatus> requestMicrophone() override;
     bool isAccessibilityTrusted() override;
     void requestAccessibility() override;
@@ -39,6 +42,7 @@ private:
 
     X11Display& display_;
     SoundServerProbe soundServer_;
+    SoundServerWatch soundServerWatch_;
     KeyboardGrabProbe grabProbe_;
     bool keyboardExtensions_ = false;
     MicrophoneStatus microphone_ = MicrophoneStatus::denied;

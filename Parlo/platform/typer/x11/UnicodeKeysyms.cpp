@@ -9,6 +9,8 @@ unsigned long UnicodeKeysyms::forCodePoint(char32_t codePoint) {
         return returnKey;
     if (codePoint == U'\t')
         return tabKey;
+    if (codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f))
+        return 0;
     const bool latin1 =
         (codePoint >= 0x20 && codePoint <= 0x7e) || (codePoint >= 0xa0 && codePoint <= 0xff);
     return latin1 ? codePoint : 0x1000000 + codePoint;
@@ -19,8 +21,9 @@ std::vector<unsigned long> UnicodeKeysyms::forText(const QString& text) {
     keysyms.reserve(text.size());
     char32_t previous = 0;
     for (const char32_t codePoint : text.toUcs4()) {
-        if (!(previous == U'\r' && codePoint == U'\n'))
-            keysyms.push_back(forCodePoint(codePoint));
+        const auto keysym = forCodePoint(codePoint);
+        if (keysym && !(previous == U'\r' && codePoint == U'\n'))
+            keysyms.push_back(keysym);
         previous = codePoint;
     }
     return keysyms;

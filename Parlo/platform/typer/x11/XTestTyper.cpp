@@ -16,13 +16,9 @@ using namespace std::chrono_literals;
 XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
     : display_(display)
     , clock_(clock)
-    , ping_(display, clock) {
-    restoreTimer_.setSingleShot(true);
-    restoreTimer_.setInterval(restoreDelay);
-    restoreTimer_.callOnTimeout([this] {
-        relockCapsLock();
-        restoreSpareKeys();
-    });
+    , ping_(display, clock)
+    , restore_(clock, restoreDelay, [this] { restoreSpareKeys(); }) {
+    countingKeyPresses_ = display_.countKeyPresses();
 }
 
 XTestTyper::~XTestTyper() {
@@ -38,7 +34,9 @@ void XTestTyper::requireDisplay() const {
 
 QCoro::Task<> XTestTyper::prepare(QString text) {
     requireDisplay();
-    co_await waitForModifiersUp();
+    // A binding the spare keys hold may be waiting for a ping: nothing frees them meanwhile.
+    restore_.busy();
+    keysSinceSettle_ = 0;
     findSpareKeys();
     upcoming_ = UnicodeKeysyms::forText(text);
     if (!upcoming_.empty())
@@ -52,33 +50,51 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
         co_await bind(std::move(burst.missing), std::move(burst.needed));
 }
 
-QCoro::Task<> XTestTyper::waitForModifiersUp() {
+void XTestTyper::finish() {
+    upcoming_.clear();
+    relockCapsLock();
+    restore_.idle();
+}
+
+bool XTestTyper::modifierHeld() {
     Display* display = display_.get();
-    std::vector<unsigned char> modifierKeys;
+    if (!display)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    bool held = false;
     if (XModifierKeymap* map = XGetModifierMapping(display)) {
-        for (int i = 0; i < 8 * map->max_keypermod; ++i)
-            if (map->modifiermap[i])
-                modifierKeys.push_back(map->modifiermap[i]);
+        for (int i = 0; i < 8 * map->max_keypermod && !held; ++i) {
+            const auto code = map->modifiermap[i];
+            held = code && (keys[code / 8] & (1 << (code % 8)));
+        }
         XFreeModifiermap(map);
     }
-    const auto deadline = clock_.monotonic() + modifierPatience;
-    for (;;) {
-        char keys[32] = {};
-        XQueryKeymap(display, keys);
-        std::vector<unsigned char> held;
-        for (const auto code : modifierKeys)
-            if (keys[code / 8] & (1 << (code % 8)))
-                held.push_back(code);
-        if (held.empty())
-            co_return;
-        if (clock_.monotonic() >= deadline) {
-            for (const auto code : held)
-                XTestFakeKeyEvent(display, code, False, CurrentTime);
-            display_.sync();
-            co_return;
-        }
-        co_await clock_.sleep(modifierPoll);
-    }
+    return held;
+}
+
+QCoro::Task<bool> XTestTyper::catchUp() {
+    if (!display_.get())
+        co_return false;
+    const bool answered = co_await ping_.roundTrip();
+    if (answered)
+        settled();
+    co_return answered;
+}
+
+std::optional<quint64> XTestTyper::otherKeyPresses() {
+    if (!countingKeyPresses_ || !display_.sync())
+        return std::nullopt;
+    // Fewer presses seen than made means the server does not report synthetic ones.
+    if (display_.keyPresses() < ownKeyPresses_)
+        return std::nullopt;
+    return display_.keyPresses() - ownKeyPresses_;
+}
+
+void XTestTyper::settled() {
+    for (auto& slot : slots_)
+        slot.usedSinceSettle = false;
+    keysSinceSettle_ = 0;
 }
 
 void XTestTyper::findSpareKeys() {
@@ -135,9 +151,7 @@ QCoro::Task<> XTestTyper::bind(std::vector<unsigned long> keysyms, std::set<unsi
         if (!co_await ping_.roundTrip())
             co_await clock_.sleep(std::min(unconfirmedWaitPerKey * keysSinceSettle_,
                                            std::chrono::milliseconds(unconfirmedWaitLimit)));
-        for (auto& slot : slots_)
-            slot.usedSinceSettle = false;
-        keysSinceSettle_ = 0;
+        settled();
     }
     std::set<unsigned char> changed;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -181,6 +195,16 @@ QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
         ahead.size() > keysyms.size()
             ? std::vector<unsigned long>(ahead.begin() + qsizetype(keysyms.size()), ahead.end())
             : std::vector<unsigned long>();
+    // Fails before pressing anything of the chunk, so that what was typed is whole chunks: with
+    // one spare key, every burst gets at least one key further.
+    const bool anySpare = std::any_of(slots_.begin(), slots_.end(),
+                                      [&](const SpareSlot& slot) { return usable(slot); });
+    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(), [&](unsigned long keysym) {
+        return !layout_.find(keysym);
+    });
+    if (needsSpare && !anySpare)
+        throw ParloCore::ServiceError(
+            QStringLiteral("The keyboard map has no free key for typing characters."));
     std::size_t position = 0;
     while (position < keysyms.size()) {
         auto burst = nextBurst(ahead, position);
@@ -201,8 +225,6 @@ QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
                                          keysyms.begin() + qsizetype(end)));
         position = end;
     }
-    if (upcoming_.empty())
-        relockCapsLock();
 }
 
 std::vector<unsigned long> XTestTyper::lookahead(const std::vector<unsigned long>& chunk) const {
@@ -230,11 +252,18 @@ XTestTyper::Burst XTestTyper::nextBurst(const std::vector<unsigned long>& keysym
 }
 
 void XTestTyper::press(const std::vector<unsigned long>& keysyms) {
+    // Bindings stay put during a typing, so a key without one is a fault: refuse before pressing.
+    for (const auto keysym : keysyms)
+        if (!layout_.find(keysym) && !slotFor(keysym))
+            throw ParloCore::ServiceError(
+                QStringLiteral("The keyboard map has no free key for typing characters."));
     Display* display = display_.get();
     bool shiftDown = false;
     const auto setShift = [&](bool down) {
-        if (down != shiftDown)
+        if (down != shiftDown) {
             XTestFakeKeyEvent(display, layout_.shiftCode(), down, CurrentTime);
+            ownKeyPresses_ += down ? 1 : 0;
+        }
         shiftDown = down;
     };
     for (const auto keysym : keysyms) {
@@ -252,7 +281,6 @@ void XTestTyper::press(const std::vector<unsigned long>& keysyms) {
     }
     setShift(false);
     XFlush(display);
-    restoreTimer_.start();
 }
 
 void XTestTyper::pressKey(unsigned char code) {
@@ -260,6 +288,7 @@ void XTestTyper::pressKey(unsigned char code) {
         return;
     XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
     XTestFakeKeyEvent(display_.get(), code, False, CurrentTime);
+    ++ownKeyPresses_;
 }
 
 QCoro::Task<> XTestTyper::pressBackspace(int count) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "IdleAction.h"
 #include "LayoutKeys.h"
 #include "Parlo/platform/typer/KeyTyper.h"
 #include "Parlo/platform/x11/WindowPing.h"
 #include "ParloCore/dictation/Clock.h"
 
-#include <QTimer>
 #include <chrono>
 #include <set>
 #include <vector>
@@ -19,7 +19,7 @@ class X11Display;
 // (one with no keysyms in the current map), which then carries two characters: one typed alone,
 // the other with Shift (a single one is bound as the pair {K, K}). Bindings stay while typing goes
 // on, so a text reuses its keys; they are put back to nothing a few seconds after the last
-// keystroke. Main thread only.
+// keystroke of a typing that has finished, never while one is under way. Main thread only.
 //
 // A client handles a map change before any key sent after it, so binding a free key needs no
 // wait. Only giving a used key a new meaning does: the client must first have handled every key
@@ -27,12 +27,11 @@ class X11Display;
 // to `prepare`, so that one change covers as many chunks as the spare keys allow.
 //
 // Caps Lock would change the case of what the keys type: it is unlocked while a prepared text is
-// typed and locked again after its last chunk.
+// typed and locked again when the typing finishes. Modifier keys are only ever read, never
+// pressed or released, except the Shift this typer presses and releases itself within a burst.
 class XTestTyper final : public KeyTyper {
 public:
     static constexpr std::chrono::milliseconds restoreDelay{3000};
-    static constexpr std::chrono::milliseconds modifierPoll{10};
-    static constexpr std::chrono::milliseconds modifierPatience{1000};
     // When the focused client does not answer pings, a keycode gets a new meaning only after
     // this long for every key typed since the last change.
     static constexpr std::chrono::milliseconds unconfirmedWaitPerKey{5};
@@ -44,6 +43,10 @@ public:
     QCoro::Task<> prepare(QString text) override;
     QCoro::Task<> typeChunk(QString chunk) override;
     QCoro::Task<> pressBackspace(int count) override;
+    void finish() override;
+    bool modifierHeld() override;
+    QCoro::Task<bool> catchUp() override;
+    std::optional<quint64> otherKeyPresses() override;
 
     // The number of characters the spare keycodes found at the last `prepare` can carry.
     std::size_t spareSlotCount() const { return slots_.size(); }
@@ -71,7 +74,6 @@ private:
     // (typing that was not prepared) only the chunk's own.
     std::vector<unsigned long> lookahead(const std::vector<unsigned long>& chunk) const;
     Burst nextBurst(const std::vector<unsigned long>& keysyms, std::size_t from);
-    QCoro::Task<> waitForModifiersUp();
     void findSpareKeys();
     SpareSlot* slotFor(unsigned long keysym);
     // Slots typed with Shift need the layout's own Shift key.
@@ -80,6 +82,8 @@ private:
     void writeMapping(const std::set<unsigned char>& changed);
     void press(const std::vector<unsigned long>& keysyms);
     void pressKey(unsigned char code);
+    // The focused client has handled every key sent so far.
+    void settled();
     void restoreSpareKeys();
     void unlockCapsLock();
     void relockCapsLock();
@@ -92,8 +96,10 @@ private:
     std::vector<unsigned long> upcoming_; // the prepared text's keysyms not typed yet
     quint64 uses_ = 0;
     long keysSinceSettle_ = 0;
+    quint64 ownKeyPresses_ = 0;
+    bool countingKeyPresses_ = false;
     bool capsLockUnlocked_ = false;
-    QTimer restoreTimer_;
+    IdleAction restore_;
 };
 
 } // namespace Parlo
