@@ -120,7 +120,8 @@ TEST_F(TypingDesktopTest, CapsLockChangesNoCaseAndStaysOn) {
 TEST_F(TypingDesktopTest, HeldControlPausesTypingAndIsNeverReleased) {
     // With Control down, these letters would select all, cut and paste.
     const QString before = QStringLiteral("kept ");
-    const QString typed = QStringLiteral("axv typed ") + paragraph(300);
+    // One line: a single-line field drops line breaks.
+    const QString typed = QStringLiteral("axv typed ") + paragraph(300).replace(u'\n', u' ');
     struct Case {
         const char* name;
         int releaseAfterMs; // negative: not during the typing
@@ -165,7 +166,7 @@ TEST_F(TypingDesktopTest, HeldControlPausesTypingAndIsNeverReleased) {
 }
 
 TEST_F(TypingDesktopTest, TypingStopsWhenFocusMovesToAnotherField) {
-    const QString text = paragraph(3000);
+    const QString text = paragraph(3000).replace(u'\n', u' ');
     desk->clear(QStringLiteral("area"));
     desk->clear(QStringLiteral("line"));
     const auto result =
@@ -288,9 +289,10 @@ TEST_F(TypingDesktopTest, TerminalGetsNoReturnAndIsNeverPinged) {
     const QString received = desk->bench.filePath(QStringLiteral("xterm-bytes"));
     QDir().mkpath(QFileInfo(received).absolutePath());
     auto& xterm = desk->bench.launch(
-        QStringLiteral("xterm"), {QStringLiteral("-class"), QStringLiteral("XTerm"),
-                                  QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                  QStringLiteral("stty raw -echo; exec cat > '%1'").arg(received)});
+        QStringLiteral("xterm"),
+        {QStringLiteral("xterm"), QStringLiteral("-class"), QStringLiteral("XTerm"),
+         QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("stty raw -echo; exec cat > '%1'").arg(received)});
     ParloBench::waitUntil(
         [&] {
             const auto found = desk->bench.run({QStringLiteral("xdotool"), QStringLiteral("search"),
