@@ -17,7 +17,7 @@ struct TapEvent {
     KeyModel::KeyCode keyCode = KeyModel::Key::unknown;
     KeyModel::Flags flags = 0;
     std::uint32_t nativeCode = 0;
-    std::optional<std::chrono::nanoseconds> time;
+    std::optional<std::chrono::nanoseconds> time = std::nullopt;
 };
 
 } // namespace ParloCore

@@ -47,7 +47,8 @@ const CodeCase codeCases[] = {
 };
 
 TEST(EvdevKeyMap, TranslatesCodesIntoTheKeyModel) {
-    const std::optional<Parlo::KeyboardLayout> us = Parlo::KeyboardLayout::fromNames({{}, "us"});
+    const std::optional<Parlo::KeyboardLayout> us =
+        Parlo::KeyboardLayout::fromNames({.layout = "us"});
     ASSERT_TRUE(us);
     for (const CodeCase& c : codeCases) {
         SCOPED_TRACE(c.code);

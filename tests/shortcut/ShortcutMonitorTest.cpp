@@ -262,6 +262,7 @@ const Scenario scenarios[] = {
     )"},
     {"QuickTapReleasedLateStillLatches", R"(
         combo ⌥ ⌘ K
+        +1000ms
         k down opt cmd @0ms -> swallow watch press
         +800ms
         # a 100 ms tap whose release waited 700 ms for the main thread
@@ -288,6 +289,7 @@ const Scenario scenarios[] = {
     )"},
     {"TakenCombinationPressedStartsNothing", R"(
         combo ⌥ ⌘ K
+        +1000ms
         taken on
         k down opt cmd -> pass watch taken
         k up opt cmd -> pass

@@ -20,10 +20,10 @@ class KeyboardLayout {
 public:
     // xkbcommon's rule names; empty ones take xkbcommon's defaults.
     struct Names {
-        QByteArray model;
-        QByteArray layout;
-        QByteArray variant;
-        QByteArray options;
+        QByteArray model = {};
+        QByteArray layout = {};
+        QByteArray variant = {};
+        QByteArray options = {};
     };
 
     // The keymap the X server holds now.
