@@ -20,11 +20,12 @@ struct Finished {
     bool done = false;
     std::optional<bool> value;
     QString error;
+    QString typed;
 };
 
-QCoro::Task<> finish(QCoro::Task<> task, Finished& out) {
+QCoro::Task<> finish(QCoro::Task<ParloCore::InsertionResult> task, Finished& out) {
     try {
-        co_await std::move(task);
+        out.typed = (co_await std::move(task)).typed;
     } catch (const ParloCore::ServiceError& error) {
         out.error = error.description();
     }
@@ -137,6 +138,7 @@ TEST_F(KeystrokeInserterTest, TypesChunksThenWaitsBeforeRemembering) {
     clock.advance(1ms);
     EXPECT_TRUE(out.done);
     EXPECT_TRUE(out.error.isEmpty());
+    EXPECT_EQ(out.typed, text);
 }
 
 TEST_F(KeystrokeInserterTest, RefusesToTypeWhileAnotherClientHoldsTheKeyboard) {

@@ -34,7 +34,7 @@ std::optional<InsertionBlock> KeystrokeInserter::currentBlock() {
     return InsertionBlock::noFocusedField;
 }
 
-QCoro::Task<> KeystrokeInserter::insert(QString text) {
+QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) {
     last_.reset();
     const auto element = focus_.focusedElement();
     // Keystrokes sent while another client holds the keyboard would go to that client.
@@ -52,6 +52,7 @@ QCoro::Task<> KeystrokeInserter::insert(QString text) {
             record.start = element->caret;
     }
     last_ = std::move(record);
+    co_return ParloCore::InsertionResult{text, std::nullopt};
 }
 
 QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {

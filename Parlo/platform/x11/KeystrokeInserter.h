@@ -27,8 +27,10 @@ public:
                       ParloCore::Clock& clock);
 
     std::optional<ParloCore::InsertionBlock> currentBlock() override;
+    // Not known yet: the text before the caret is not read from the focused field.
+    std::optional<QString> textBeforeCaret() override { return std::nullopt; }
     // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
-    QCoro::Task<> insert(QString text) override;
+    QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
     QCoro::Task<bool> undoLastInsertion() override;
 
 private:
