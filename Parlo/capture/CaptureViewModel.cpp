@@ -38,6 +38,7 @@ CaptureViewModel::CaptureViewModel(ParloCore::DictationController& controller,
             &CaptureViewModel::insertedAutomaticallyChanged);
     forward(&Controller::insertionErrorChanged, &CaptureViewModel::insertionErrorChanged);
     forward(&Controller::shownTextChanged, &CaptureViewModel::shownTextChanged);
+    forward(&Controller::insertionNoteChanged, &CaptureViewModel::insertionNoteChanged);
 }
 
 QString CaptureViewModel::kind() const {

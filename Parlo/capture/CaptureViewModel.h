@@ -28,6 +28,7 @@ class CaptureViewModel : public QObject {
         bool insertedAutomatically READ insertedAutomatically NOTIFY insertedAutomaticallyChanged)
     Q_PROPERTY(QVariant insertionError READ insertionError NOTIFY insertionErrorChanged)
     Q_PROPERTY(QVariant shownText READ shownText NOTIFY shownTextChanged)
+    Q_PROPERTY(QVariant insertionNote READ insertionNote NOTIFY insertionNoteChanged)
     Q_PROPERTY(bool rewriteAvailable READ rewriteAvailable NOTIFY servicesChanged)
     Q_PROPERTY(
         QString rewriteUnavailableReason READ rewriteUnavailableReason NOTIFY servicesChanged)
@@ -50,6 +51,7 @@ public:
     bool insertedAutomatically() const { return controller_.insertedAutomatically(); }
     QVariant insertionError() const { return controller_.property("insertionError"); }
     QVariant shownText() const { return controller_.property("shownText"); }
+    QVariant insertionNote() const { return controller_.property("insertionNote"); }
     bool rewriteAvailable() const { return availability_.available; }
     QString rewriteUnavailableReason() const { return availability_.reason; }
     QString insertionBlock() const;
@@ -82,6 +84,7 @@ signals:
     void insertedAutomaticallyChanged();
     void insertionErrorChanged();
     void shownTextChanged();
+    void insertionNoteChanged();
     void servicesChanged();
 
 private:

@@ -9,6 +9,8 @@
 #include "TerminalWindows.h"
 #include "TypingChunks.h"
 
+#include <algorithm>
+
 namespace Parlo {
 
 using ParloCore::InsertionBlock;
@@ -64,13 +66,17 @@ std::optional<InsertionBlock> KeystrokeInserter::blockOfSecureInput() {
     return std::nullopt;
 }
 
-QCoro::Task<> KeystrokeInserter::insert(QString text) {
-    const TypedText typed = co_await type(std::move(text));
-    if (typed.stop)
-        throw ParloCore::ServiceError(TypedText::describe(*typed.stop));
+std::optional<QString> KeystrokeInserter::textBeforeCaret() {
+    const auto element = focus_.focusedElement();
+    // Typing replaces a selection: what comes before the typed text is then not known here.
+    if (!element || !element->caret || element->hasSelection || element->isPasswordField())
+        return std::nullopt;
+    const int end = *element->caret;
+    const int start = std::max(0, end - int(ParloCore::TextInserter::caretContextLength));
+    return focus_.textOf(element->id, start, end);
 }
 
-QCoro::Task<TypedText> KeystrokeInserter::type(QString text) {
+QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) {
     last_.reset();
     const Target target = observeTarget();
     // Keystrokes sent while another client holds the keyboard would go to that client.
@@ -78,7 +84,7 @@ QCoro::Task<TypedText> KeystrokeInserter::type(QString text) {
         throw ParloCore::ServiceError(
             QStringLiteral("A password prompt or the lock screen has the keyboard."));
     const QString keys = TargetText::forTarget(text, target.terminal);
-    TypedText typed;
+    ParloCore::InsertionResult typed;
     try {
         co_await typer_.prepare(keys);
         for (const auto& chunk : TypingChunks::split(keys)) {
@@ -88,18 +94,18 @@ QCoro::Task<TypedText> KeystrokeInserter::type(QString text) {
             try {
                 co_await typer_.typeChunk(chunk);
             } catch (const ParloCore::ServiceError&) {
-                typed.stop = TypingStop::noFreeKey;
+                typed.stop = ParloCore::InsertionStop::noFreeKey;
                 break;
             }
-            typed.text += chunk;
+            typed.typed += chunk;
         }
     } catch (...) {
         typer_.finish();
         throw;
     }
     typer_.finish();
-    if (!typed.text.isEmpty())
-        last_ = co_await settle(typed.text, target);
+    if (!typed.typed.isEmpty())
+        last_ = co_await settle(typed.typed, target);
     co_return typed;
 }
 
@@ -113,15 +119,16 @@ KeystrokeInserter::Target KeystrokeInserter::observeTarget() {
     return target;
 }
 
-QCoro::Task<std::optional<TypingStop>> KeystrokeInserter::readyForBurst(const Target& target) {
+QCoro::Task<std::optional<ParloCore::InsertionStop>>
+KeystrokeInserter::readyForBurst(const Target& target) {
     // Keys queued in the target go wherever its focus is when it gets to them: keep at most one
     // burst ahead of it.
     co_await typer_.catchUp();
     const bool released = co_await modifiersReleased();
     if (!released)
-        co_return TypingStop::modifierHeld;
+        co_return ParloCore::InsertionStop::modifierHeld;
     if (!focusStayed(target))
-        co_return TypingStop::focusMoved;
+        co_return ParloCore::InsertionStop::focusMoved;
     co_return std::nullopt;
 }
 

@@ -2,8 +2,8 @@
 
 #include "Parlo/platform/focus/FocusedElement.h"
 #include "ParloCore/dictation/Clock.h"
+#include "ParloCore/dictation/InsertionResult.h"
 #include "ParloCore/dictation/TextInserter.h"
-#include "TypedText.h"
 
 #include <chrono>
 
@@ -37,11 +37,12 @@ public:
                       FrontmostApplication& frontmost, KeyTyper& typer, ParloCore::Clock& clock);
 
     std::optional<ParloCore::InsertionBlock> currentBlock() override;
-    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard,
-    // and after typing part of the text when typing had to stop (the part is the last insertion).
-    QCoro::Task<> insert(QString text) override;
-    // What `insert` does, reporting what went out and why it stopped instead of throwing.
-    QCoro::Task<TypedText> type(QString text);
+    std::optional<QString> textBeforeCaret() override;
+    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
+    // When typing has to stop, the part typed so far is the last insertion and the result says
+    // why it stopped. The typed text is the text as it went out: a terminal's line feeds are
+    // spaces.
+    QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
     QCoro::Task<bool> undoLastInsertion() override;
 
 private:
@@ -77,7 +78,7 @@ private:
 
     Target observeTarget();
     std::optional<ParloCore::InsertionBlock> blockOfSecureInput();
-    QCoro::Task<std::optional<TypingStop>> readyForBurst(const Target& target);
+    QCoro::Task<std::optional<ParloCore::InsertionStop>> readyForBurst(const Target& target);
     QCoro::Task<bool> modifiersReleased();
     bool focusStayed(const Target& target);
     QCoro::Task<Record> settle(QString typed, Target target);

@@ -1,6 +1,11 @@
 #include "DictationController.h"
 
+#include "ParloCore/text/CaretJoin.h"
+#include "ParloCore/text/TypeableText.h"
 #include "ServiceError.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace ParloCore {
 
@@ -11,6 +16,27 @@ constexpr qsizetype maximumLevels = 32;
 
 QVariant optionalValue(const std::optional<QString>& value) {
     return value ? QVariant(*value) : QVariant();
+}
+
+// Untrusted text (transcript, rewrite, edit) as it may be typed, trimmed.
+QString typeable(const QString& text) {
+    return TypeableText::from(QStringView(text).trimmed()).trimmed();
+}
+
+qsizetype characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString partialNote(const QString& typed, const QString& text, InsertionStop stop) {
+    return QStringLiteral("Typing stopped after %1 of %2 characters: %3. Undo removes what was "
+                          "typed.")
+        .arg(characterCount(typed))
+        .arg(characterCount(text))
+        .arg(describe(stop));
 }
 
 } // namespace
@@ -39,6 +65,13 @@ DictationController::~DictationController() {
 }
 
 std::optional<QString> DictationController::shownText() const {
+    const std::optional<QString> text = reviewedText();
+    if (!text)
+        return std::nullopt;
+    return caretJoin(*text, caretContext_, terms_);
+}
+
+std::optional<QString> DictationController::reviewedText() const {
     if (!state_.is(State::Kind::preview))
         return std::nullopt;
     if (edited_)
@@ -104,6 +137,21 @@ void DictationController::setInsertionError(std::optional<QString> error) {
     emit insertionErrorChanged();
 }
 
+void DictationController::setInsertionNote(std::optional<QString> note) {
+    if (note == insertionNote_)
+        return;
+    insertionNote_ = std::move(note);
+    emit insertionNoteChanged();
+}
+
+void DictationController::setCaretContext(std::optional<QString> context) {
+    if (context == caretContext_)
+        return;
+    caretContext_ = std::move(context);
+    if (state_.is(State::Kind::preview))
+        emit shownTextChanged();
+}
+
 QVariant DictationController::editedValue() const {
     return optionalValue(edited_);
 }
@@ -114,6 +162,10 @@ QVariant DictationController::insertionErrorValue() const {
 
 QVariant DictationController::shownTextValue() const {
     return optionalValue(shownText());
+}
+
+QVariant DictationController::insertionNoteValue() const {
+    return optionalValue(insertionNote_);
 }
 
 // Capture
@@ -136,10 +188,13 @@ void DictationController::press() {
     recordedAnInsertion_ = false;
     setEdited(std::nullopt);
     setInsertionError(std::nullopt);
+    setInsertionNote(std::nullopt);
     setInsertedAutomatically(false);
     setLevels({});
     enterState(State::capturing(clock_->now()));
+    caretContext_.reset();
     QStringList terms = dictionary_();
+    terms_ = terms;
     std::optional<Deferred<>> previousTeardown = teardown_;
     const std::int64_t startGeneration = generation_;
     openLevelStream();
@@ -267,7 +322,7 @@ void DictationController::showNotice(const QString& message) {
 // Transcript, review and delivery
 
 QCoro::Task<> DictationController::transcriptArrived(QString transcript) {
-    const QString trimmed = transcript.trimmed();
+    const QString trimmed = typeable(transcript);
     if (trimmed.isEmpty()) {
         enterState(State::failed(QStringLiteral("Didn't catch anything.")));
         co_return;
@@ -280,9 +335,14 @@ QCoro::Task<> DictationController::transcriptArrived(QString transcript) {
         co_await deliverAutomatically(trimmed, key);
         co_return;
     }
-    enterState(State::preview(trimmed));
+    showReview(trimmed);
     if (key != literalKey)
         co_await applyPreset(key);
+}
+
+void DictationController::showReview(const QString& transcript) {
+    setCaretContext(inserter_->textBeforeCaret());
+    enterState(State::preview(transcript));
 }
 
 QCoro::Task<> DictationController::deliverAutomatically(QString transcript, QString key) {
@@ -306,26 +366,21 @@ QCoro::Task<> DictationController::deliverAutomatically(QString transcript, QStr
         setRewrite(RewriteState::none());
     }
     if (inserter_->currentBlock()) {
-        enterState(State::preview(transcript));
+        showReview(transcript);
         co_return;
     }
-    const PendingInsertion pending = beginInsertion(transcript);
-    try {
-        co_await inserter_->insert(text);
-    } catch (...) {
-        --insertionsInFlight_;
-        if (generation_ == pending.generation) {
-            setInsertionError(QStringLiteral("Insert failed: ") +
-                              ServiceError::describe(std::current_exception()));
-            enterState(State::preview(transcript));
-        }
+    const std::int64_t owner = generation_;
+    const std::optional<InsertionResult> result = co_await typeAndRecord(transcript, text);
+    if (!result) {
+        if (generation_ == owner && insertionError_)
+            showReview(transcript);
         co_return;
     }
-    if (!finishInsertion(pending))
-        co_return;
-    setInsertedAutomatically(true);
-    enterState(State::inserted(text));
-    runDisplayTimer(generation_);
+    // Typing that stopped part-way keeps its confirmation open until the user answers it.
+    setInsertedAutomatically(!result->stop);
+    enterState(State::inserted(result->typed));
+    if (!result->stop)
+        runDisplayTimer(generation_);
 }
 
 QCoro::Task<> DictationController::runDisplayTimer(std::int64_t timerGeneration) {
@@ -338,7 +393,7 @@ QCoro::Task<> DictationController::runDisplayTimer(std::int64_t timerGeneration)
 QCoro::Task<std::optional<QString>> DictationController::rewriteQuietly(QString text, QString key) {
     try {
         const QString result = co_await rewriter_->rewriteText(text, key, dictionary_());
-        const QString trimmed = result.trimmed();
+        const QString trimmed = typeable(result);
         if (trimmed.isEmpty())
             co_return std::nullopt;
         co_return trimmed;
@@ -348,7 +403,8 @@ QCoro::Task<std::optional<QString>> DictationController::rewriteQuietly(QString 
 }
 
 QCoro::Task<> DictationController::applyPreset(QString key) {
-    if (!state_.is(State::Kind::preview))
+    // The text being typed is the dictation's delivery; a restyle now would offer it again.
+    if (!state_.is(State::Kind::preview) || isInserting())
         co_return;
     const QString literal = state_.text;
     const std::int64_t rewriteGeneration = ++generation_;
@@ -363,7 +419,7 @@ QCoro::Task<> DictationController::applyPreset(QString key) {
     RewriteState outcome;
     try {
         const QString result = co_await rewriter_->rewriteText(literal, key, dictionary_());
-        const QString trimmed = result.trimmed();
+        const QString trimmed = typeable(result);
         outcome = trimmed.isEmpty()
                       ? RewriteState::failed(QStringLiteral("The rewrite came back empty."))
                       : RewriteState::done(trimmed);
@@ -376,6 +432,8 @@ QCoro::Task<> DictationController::applyPreset(QString key) {
 }
 
 QCoro::Task<> DictationController::choosePreset(QString key) {
+    if (isInserting())
+        co_return;
     savePreset_(key);
     co_await applyPreset(key);
 }
@@ -385,41 +443,63 @@ QCoro::Task<> DictationController::retryRewrite() {
 }
 
 void DictationController::edit(const QString& text) {
-    if (!state_.is(State::Kind::preview))
+    if (!state_.is(State::Kind::preview) || isInserting())
         return;
-    const QString trimmed = text.trimmed();
+    const QString trimmed = typeable(text);
     setEdited(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
 }
 
 void DictationController::copy() {
-    const std::optional<QString> text = shownText();
+    const std::optional<QString> text = reviewedText();
     if (!text)
         return;
     copyToClipboard_(*text);
-    recordDelivery(SessionOutcome::copied, state_.text);
+    recordDelivery(makeDelivery(SessionOutcome::copied, state_.text));
 }
 
 QCoro::Task<> DictationController::insert() {
     if (isInserting())
         co_return;
-    const std::optional<QString> text = shownText();
+    const std::optional<QString> text = reviewedText();
     if (!text || inserter_->currentBlock())
         co_return;
-    const PendingInsertion pending = beginInsertion(state_.text);
     setInsertionError(std::nullopt);
-    try {
-        co_await inserter_->insert(*text);
-    } catch (...) {
-        --insertionsInFlight_;
-        if (generation_ == pending.generation)
-            setInsertionError(QStringLiteral("Insert failed: ") +
-                              ServiceError::describe(std::current_exception()));
-        co_return;
-    }
-    if (!finishInsertion(pending))
+    const std::optional<InsertionResult> result = co_await typeAndRecord(state_.text, *text);
+    if (!result)
         co_return;
     setInsertedAutomatically(false);
-    enterState(State::inserted(*text));
+    enterState(State::inserted(result->typed));
+}
+
+QCoro::Task<std::optional<InsertionResult>> DictationController::typeAndRecord(QString literal,
+                                                                               QString text) {
+    setCaretContext(inserter_->textBeforeCaret());
+    const QString joined = caretJoin(text, caretContext_, terms_);
+    PendingInsertion pending = beginInsertion(literal);
+    setInsertionNote(std::nullopt);
+    InsertionResult result;
+    try {
+        result = co_await inserter_->insert(joined);
+    } catch (...) {
+        failInsertion(pending, ServiceError::describe(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (result.typed.isEmpty()) {
+        failInsertion(pending, describe(result.stop.value_or(InsertionStop::cancelled)));
+        co_return std::nullopt;
+    }
+    if (result.stop) {
+        // History keeps the part that reached the field, as it was reviewed.
+        const qsizetype added = joined.size() - text.size();
+        pending.delivery.rewritten =
+            text.first(std::clamp<qsizetype>(result.typed.size() - added, 0, text.size()))
+                .trimmed();
+    }
+    if (!finishInsertion(pending))
+        co_return std::nullopt;
+    if (result.stop)
+        setInsertionNote(partialNote(result.typed, joined, *result.stop));
+    co_return result;
 }
 
 QCoro::Task<> DictationController::undo() {
@@ -442,10 +522,17 @@ DictationController::PendingInsertion DictationController::beginInsertion(const 
     return {generation_, recordedThisSession_, makeDelivery(SessionOutcome::inserted, literal)};
 }
 
+void DictationController::failInsertion(const PendingInsertion& pending,
+                                        const QString& description) {
+    --insertionsInFlight_;
+    if (generation_ == pending.generation)
+        setInsertionError(QStringLiteral("Insert failed: ") + description);
+}
+
 bool DictationController::finishInsertion(const PendingInsertion& pending) {
     --insertionsInFlight_;
     if (generation_ == pending.generation) {
-        recordDelivery(SessionOutcome::inserted, pending.delivery.literal);
+        recordDelivery(pending.delivery);
         return true;
     }
     // A newer dictation has started meanwhile; the typed text still left as its own delivery.
@@ -468,12 +555,12 @@ Delivery DictationController::makeDelivery(SessionOutcome outcome, const QString
     return delivery;
 }
 
-void DictationController::recordDelivery(SessionOutcome outcome, const QString& literal) {
+void DictationController::recordDelivery(const Delivery& delivery) {
     if (recordedThisSession_)
         return;
     recordedThisSession_ = true;
-    recordedAnInsertion_ = outcome == SessionOutcome::inserted;
-    onDelivered_(makeDelivery(outcome, literal));
+    recordedAnInsertion_ = delivery.outcome == SessionOutcome::inserted;
+    onDelivered_(delivery);
 }
 
 } // namespace ParloCore

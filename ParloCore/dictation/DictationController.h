@@ -5,6 +5,7 @@
 #include "Delivery.h"
 #include "DictationState.h"
 #include "InsertionBlock.h"
+#include "InsertionResult.h"
 #include "LevelStream.h"
 #include "RewriteState.h"
 #include "Rewriter.h"
@@ -35,6 +36,7 @@ class DictationController : public QObject {
         bool insertedAutomatically READ insertedAutomatically NOTIFY insertedAutomaticallyChanged)
     Q_PROPERTY(QVariant insertionError READ insertionErrorValue NOTIFY insertionErrorChanged)
     Q_PROPERTY(QVariant shownText READ shownTextValue NOTIFY shownTextChanged)
+    Q_PROPERTY(QVariant insertionNote READ insertionNoteValue NOTIFY insertionNoteChanged)
 
 public:
     using State = DictationState;
@@ -66,10 +68,13 @@ public:
     const std::optional<QString>& edited() const { return edited_; }
     bool insertedAutomatically() const { return insertedAutomatically_; }
     const std::optional<QString>& insertionError() const { return insertionError_; }
+    // Says how much was typed when typing stopped part-way; set with the `inserted` state.
+    const std::optional<QString>& insertionNote() const { return insertionNote_; }
     bool isInserting() const { return insertionsInFlight_ > 0; }
     std::int64_t generation() const { return generation_; }
 
-    // Derived values read by the views.
+    // Derived values read by the views. `shownText` is the text under review as it will be
+    // typed: fitted to the text before the caret of the focused field.
     std::optional<QString> shownText() const;
     RewriteAvailability rewriteAvailability() const { return rewriter_->availability(); }
     std::optional<InsertionBlock> insertionBlock() const { return inserter_->currentBlock(); }
@@ -101,6 +106,7 @@ signals:
     void insertedAutomaticallyChanged();
     void insertionErrorChanged();
     void shownTextChanged();
+    void insertionNoteChanged();
 
 private:
     void enterState(State state);
@@ -110,9 +116,14 @@ private:
     void setEdited(std::optional<QString> edited);
     void setInsertedAutomatically(bool value);
     void setInsertionError(std::optional<QString> error);
+    void setInsertionNote(std::optional<QString> note);
+    void setCaretContext(std::optional<QString> context);
     QVariant editedValue() const;
     QVariant insertionErrorValue() const;
     QVariant shownTextValue() const;
+    QVariant insertionNoteValue() const;
+    // The text under review as the user sees it, before it is fitted to the caret.
+    std::optional<QString> reviewedText() const;
 
     void openLevelStream();
     void finishLevelSink();
@@ -124,6 +135,7 @@ private:
     QCoro::Task<> runTeardown(Deferred<> done, std::optional<Deferred<>> start);
 
     QCoro::Task<> transcriptArrived(QString transcript);
+    void showReview(const QString& transcript);
     QCoro::Task<> deliverAutomatically(QString transcript, QString key);
     QCoro::Task<std::optional<QString>> rewriteQuietly(QString text, QString key);
     QCoro::Task<> applyPreset(QString key);
@@ -134,11 +146,15 @@ private:
         bool alreadyRecorded;
         Delivery delivery;
     };
+    // Types `text` fitted to the caret and records the delivery. Empty when nothing was typed
+    // (then `insertionError` says why) or a newer dictation owns the state by now.
+    QCoro::Task<std::optional<InsertionResult>> typeAndRecord(QString literal, QString text);
     PendingInsertion beginInsertion(const QString& literal);
+    void failInsertion(const PendingInsertion& pending, const QString& description);
     // Records the finished insertion; false when a newer dictation owns the state by now.
     bool finishInsertion(const PendingInsertion& pending);
     Delivery makeDelivery(SessionOutcome outcome, const QString& literal) const;
-    void recordDelivery(SessionOutcome outcome, const QString& literal);
+    void recordDelivery(const Delivery& delivery);
 
     State state_;
     QList<float> levels_;
@@ -147,6 +163,10 @@ private:
     std::optional<QString> edited_;
     bool insertedAutomatically_ = false;
     std::optional<QString> insertionError_;
+    std::optional<QString> insertionNote_;
+    // What the focused field reported before its caret when review opened or typing began.
+    std::optional<QString> caretContext_;
+    QStringList terms_;
 
     std::shared_ptr<SpeechInput> input_;
     std::function<bool()> microphoneGranted_;

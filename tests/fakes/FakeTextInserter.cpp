@@ -4,7 +4,7 @@
 
 namespace ParloTesting {
 
-QCoro::Task<> FakeTextInserter::insert(QString text) {
+QCoro::Task<ParloCore::InsertionResult> FakeTextInserter::insert(QString text) {
     if (holdInserts) {
         ParloCore::Deferred<> typed;
         pendingInserts.push_back(typed);
@@ -12,7 +12,12 @@ QCoro::Task<> FakeTextInserter::insert(QString text) {
     } else if (insertError) {
         throw ParloCore::ServiceError(*insertError);
     }
-    inserted.append(text);
+    ParloCore::InsertionResult result{text, stop};
+    if (stop)
+        result.typed.truncate(stopAfter);
+    if (!result.typed.isEmpty())
+        inserted.append(result.typed);
+    co_return result;
 }
 
 QCoro::Task<bool> FakeTextInserter::undoLastInsertion() {

@@ -8,16 +8,22 @@
 
 namespace ParloTesting {
 
-// A text inserter that "types" into `typed` at once, or fails with `insertError`. With
-// `holdInserts` / `holdUndos`, each call waits on a Deferred the test settles.
+// A text inserter that "types" into `inserted` at once, or fails with `insertError`. With
+// `stop`, typing stops after the first `stopAfter` UTF-16 units. With `holdInserts` /
+// `holdUndos`, each call waits on a Deferred the test settles. `caretText` is what the
+// focused field reports before its caret.
 class FakeTextInserter final : public ParloCore::TextInserter {
 public:
     std::optional<ParloCore::InsertionBlock> currentBlock() override { return block; }
-    QCoro::Task<> insert(QString text) override;
+    std::optional<QString> textBeforeCaret() override { return caretText; }
+    QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
     QCoro::Task<bool> undoLastInsertion() override;
 
     std::optional<ParloCore::InsertionBlock> block;
+    std::optional<QString> caretText;
     std::optional<QString> insertError;
+    std::optional<ParloCore::InsertionStop> stop;
+    qsizetype stopAfter = 0;
     bool undoSucceeds = true;
     bool holdInserts = false;
     bool holdUndos = false;

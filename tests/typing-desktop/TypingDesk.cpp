@@ -100,10 +100,10 @@ void TypingDesk::insert(const QString& text) {
     runToEnd(inserter->insert(text));
 }
 
-Parlo::TypedText TypingDesk::typeWhile(const QString& text, int afterMs,
-                                       std::function<void()> meanwhile) {
+ParloCore::InsertionResult TypingDesk::typeWhile(const QString& text, int afterMs,
+                                                 std::function<void()> meanwhile) {
     QTimer::singleShot(afterMs, std::move(meanwhile));
-    return runToEnd(inserter->type(text));
+    return runToEnd(inserter->insert(text));
 }
 
 bool TypingDesk::undo() {

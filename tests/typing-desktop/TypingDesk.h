@@ -32,7 +32,8 @@ public:
     // throws.
     void insert(const QString& text);
     // Types `text`, running `meanwhile` from the event loop `afterMs` into the typing.
-    Parlo::TypedText typeWhile(const QString& text, int afterMs, std::function<void()> meanwhile);
+    ParloCore::InsertionResult typeWhile(const QString& text, int afterMs,
+                                         std::function<void()> meanwhile);
     bool undo();
     // Whether the client of the active window answers a ping.
     bool pingActiveWindow();

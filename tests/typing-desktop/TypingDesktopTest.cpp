@@ -153,8 +153,8 @@ TEST_F(TypingDesktopTest, HeldControlPausesTypingAndIsNeverReleased) {
                       (before + typed).toStdString())
                 << c.name;
         } else {
-            EXPECT_EQ(result.stop, Parlo::TypingStop::modifierHeld) << c.name;
-            EXPECT_TRUE(result.text.isEmpty()) << c.name;
+            EXPECT_EQ(result.stop, ParloCore::InsertionStop::modifierHeld) << c.name;
+            EXPECT_TRUE(result.typed.isEmpty()) << c.name;
             EXPECT_TRUE(desk->keyDown(QStringLiteral("Control_L"))) << c.name;
             ParloBench::pause(200);
             EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, before)
@@ -171,13 +171,13 @@ TEST_F(TypingDesktopTest, TypingStopsWhenFocusMovesToAnotherField) {
     desk->clear(QStringLiteral("line"));
     const auto result =
         desk->typeWhile(text, 200, [&] { desk->target->focus(QStringLiteral("area")); });
-    EXPECT_EQ(result.stop, Parlo::TypingStop::focusMoved);
+    EXPECT_EQ(result.stop, ParloCore::InsertionStop::focusMoved);
     ParloBench::pause(300);
     const auto line = desk->target->field(QStringLiteral("line")).text;
     const auto area = desk->target->field(QStringLiteral("area")).text;
     EXPECT_FALSE(line.isEmpty()) << "typing had begun in the line";
     EXPECT_TRUE(text.startsWith(line + area));
-    EXPECT_LT(result.text.size(), text.size());
+    EXPECT_LT(result.typed.size(), text.size());
     EXPECT_LE(area.size(), 64) << "at most a few bursts after the focus moved";
     std::cout << "focus moved after " << line.size() << " units; " << area.size()
               << " units reached the other field\n";
@@ -313,7 +313,7 @@ TEST_F(TypingDesktopTest, TerminalGetsNoReturnAndIsNeverPinged) {
         [&] {
             QFile file(received);
             bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            return bytes.size() >= typed.text.toUtf8().size();
+            return bytes.size() >= typed.typed.toUtf8().size();
         },
         5000, QStringLiteral("the bytes in xterm"));
     EXPECT_EQ(bytes, QByteArray("echo one rm x [Atwo "));
@@ -323,7 +323,7 @@ TEST_F(TypingDesktopTest, TerminalGetsNoReturnAndIsNeverPinged) {
     ParloBench::pause(300);
     QFile file(received);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().count('\x7f'), typed.text.toUcs4().size())
+    EXPECT_EQ(file.readAll().count('\x7f'), typed.typed.toUcs4().size())
         << "one Backspace (DEL) per code point typed";
     EXPECT_FALSE(xterm.hasExited()) << "xterm must survive everything Parlo sent it";
     desk->bench.terminate(xterm);

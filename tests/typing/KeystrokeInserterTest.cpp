@@ -21,11 +21,12 @@ struct Finished {
     bool done = false;
     std::optional<bool> value;
     QString error;
+    QString typed;
 };
 
-QCoro::Task<> finish(QCoro::Task<> task, Finished& out) {
+QCoro::Task<> finish(QCoro::Task<ParloCore::InsertionResult> task, Finished& out) {
     try {
-        co_await std::move(task);
+        out.typed = (co_await std::move(task)).typed;
     } catch (const ParloCore::ServiceError& error) {
         out.error = error.description();
     }
@@ -37,7 +38,8 @@ QCoro::Task<> finish(QCoro::Task<bool> task, Finished& out) {
     out.done = true;
 }
 
-QCoro::Task<> finish(QCoro::Task<Parlo::TypedText> task, Parlo::TypedText& typed, Finished& out) {
+QCoro::Task<> finish(QCoro::Task<ParloCore::InsertionResult> task,
+                     ParloCore::InsertionResult& typed, Finished& out) {
     typed = co_await std::move(task);
     out.done = true;
 }
@@ -55,10 +57,10 @@ public:
         runUntil(out);
         return out;
     }
-    Parlo::TypedText type(const QString& text) {
+    ParloCore::InsertionResult type(const QString& text) {
         Finished out;
-        Parlo::TypedText typed;
-        finish(inserter.type(text), typed, out);
+        ParloCore::InsertionResult typed;
+        finish(inserter.insert(text), typed, out);
         runUntil(out);
         return typed;
     }
@@ -203,6 +205,7 @@ TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceItIsSteady) {
     clock.advance(KeystrokeInserter::caretPoll * 2);
     ASSERT_TRUE(out.done);
     EXPECT_TRUE(out.error.isEmpty());
+    EXPECT_EQ(out.typed, text);
     EXPECT_EQ(typer.typings, 0) << "every prepared typing is finished";
 
     // The caret recorded is the steady one: undo is not refused.
@@ -361,7 +364,7 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
         typer.chunks.clear();
         EXPECT_EQ(inserter.currentBlock(), std::nullopt) << c.name;
         const auto typed = type(hostile);
-        EXPECT_EQ(typed.text, c.typed) << c.name;
+        EXPECT_EQ(typed.typed, c.typed) << c.name;
         EXPECT_EQ(typer.chunks.join(QString()), c.typed) << c.name;
         EXPECT_FALSE(typed.stop) << c.name;
     }
@@ -400,7 +403,7 @@ TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
             return downSince && clock.monotonic() - *downSince < c.held;
         };
         const auto typed = type(text);
-        EXPECT_EQ(typed.text, c.typed) << c.name;
+        EXPECT_EQ(typed.typed, c.typed) << c.name;
         EXPECT_EQ(typed.stop.has_value(), c.stopped) << c.name;
         EXPECT_TRUE(typedWithModifierDown.isEmpty()) << c.name;
         EXPECT_GE(checks, int(typer.chunks.size())) << c.name;
@@ -449,8 +452,8 @@ TEST_F(KeystrokeInserterTest, StopsWhenFocusMovesBetweenBursts) {
                 c.move(*this);
         };
         const auto typed = type(QString(40, QLatin1Char('y')));
-        EXPECT_EQ(typed.stop, Parlo::TypingStop::focusMoved) << c.name;
-        EXPECT_EQ(typed.text, QString(16, QLatin1Char('y'))) << c.name;
+        EXPECT_EQ(typed.stop, ParloCore::InsertionStop::focusMoved) << c.name;
+        EXPECT_EQ(typed.typed, QString(16, QLatin1Char('y'))) << c.name;
         EXPECT_EQ(typer.chunks.size(), 1) << c.name;
     }
 }
@@ -459,8 +462,8 @@ TEST_F(KeystrokeInserterTest, NoFreeKeyKeepsWhatWasTyped) {
     playField();
     typer.failChunk = [](const QString& chunk) { return chunk.contains(QChar(0x3a9)); };
     const auto typed = type(QString(16, QLatin1Char('a')) + QStringLiteral("\u03a9bc"));
-    EXPECT_EQ(typed.stop, Parlo::TypingStop::noFreeKey);
-    EXPECT_EQ(typed.text, QString(16, QLatin1Char('a')));
+    EXPECT_EQ(typed.stop, ParloCore::InsertionStop::noFreeKey);
+    EXPECT_EQ(typed.typed, QString(16, QLatin1Char('a')));
     EXPECT_EQ(typer.typings, 0);
     EXPECT_TRUE(undo());
     EXPECT_EQ(typer.backspaces, 16);

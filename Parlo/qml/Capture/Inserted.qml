@@ -41,6 +41,7 @@ ColumnLayout {
 
     InsetNote {
         Layout.fillWidth: true
-        text: qsTr("Undo removes exactly the text Parlo just typed — even in apps with no undo of their own.")
+        text: inserted.viewModel.insertionNote !== undefined ? inserted.viewModel.insertionNote
+              : qsTr("Undo removes exactly the text Parlo just typed — even in apps with no undo of their own.")
     }
 }
