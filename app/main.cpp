@@ -2,6 +2,7 @@
 #include "Parlo/app/AppInfo.h"
 #include "Parlo/app/Palette.h"
 #include "Parlo/app/QmlTypes.h"
+#include "Parlo/app/QuitSignals.h"
 #include "Parlo/app/SingleInstance.h"
 #include "Parlo/app/TrayIcon.h"
 #include "Parlo/app/WindowDirector.h"
@@ -30,6 +31,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Logout and `systemctl --user stop` quit the way the Quit command does: aboutToQuit saves
+    // pending changes, and the store is closed as main returns.
+    Parlo::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &Parlo::QuitSignals::quitRequested, &app, &QApplication::quit);
 
     Parlo::SingleInstance instance;
     if (!instance.claim())
