@@ -44,13 +44,11 @@ MirrorChange MirrorJournal::recordLocal(const RecordTable& table, QUuid id, bool
     if (asDefault && known)
         return *known;
     MirrorChange change{id, asDefault ? 0 : now, deviceId_, deleted};
-    // A journal may hold an absurd instant from before remote instants were clamped; the
-    // bound keeps the step after it from overflowing.
-    if (known) {
-        const qint64 latest = MirrorChange::clampedInstant(known->changedAt, now);
-        if (latest >= change.changedAt)
-            change.changedAt = latest + 1;
-    }
+    // An instant beyond belief is passed over (every change wins over it), never stepped
+    // past: that would overflow.
+    if (known && known->changedAt <= MirrorChange::latestBelievable(now) &&
+        known->changedAt >= change.changedAt)
+        change.changedAt = known->changedAt + 1;
     write(table, change, Delivery::unsent);
     return change;
 }

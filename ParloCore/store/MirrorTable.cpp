@@ -230,8 +230,7 @@ std::optional<RemoteRecord> MirrorTable::decode(const PgRow& row, qint64 now) co
     MirrorChange& change = remote.change;
     change.id = QUuid::fromString(row[0].value_or(QString()));
     bool ok = false;
-    change.changedAt =
-        MirrorChange::clampedInstant(row[expected - 4].value_or(QString()).toLongLong(&ok), now);
+    change.changedAt = row[expected - 4].value_or(QString()).toLongLong(&ok);
     change.device = QUuid::fromString(row[expected - 3].value_or(QString()));
     const std::optional<bool> deleted = parsedBoolean(row[expected - 2]);
     if (change.id.isNull() || !ok || change.device.isNull() || !deleted)

@@ -51,8 +51,9 @@ public:
     bool canSend(const Record& record) const;
     // A selected row, or nothing when it fails the checks the program applies to its own
     // records: identity, the rules of local edits for every field, no deletion of the
-    // settings row. Instants are clamped to what `now` (milliseconds) makes believable. A
-    // language this program does not know reads as absent: the stored one stays.
+    // settings row. Dates are clamped to what `now` (milliseconds) makes believable; the
+    // change instant is kept as it is (see MirrorChange). A language this program does not
+    // know reads as absent: the stored one stays.
     std::optional<RemoteRecord> decode(const PgRow& row, qint64 now) const;
     // The revision of a selected row, 0 if unreadable.
     static qint64 revisionOf(const PgRow& row);

@@ -207,7 +207,7 @@ bool StoreMirror::applyRemote(const MirrorTable& table, const RemoteRecord& remo
                               QHash<QUuid, Record*>& records) {
     const MirrorChange& change = remote.change;
     const std::optional<MirrorChange> known = journal_.find(table.local(), change.id);
-    if (known && !change.supersedes(*known))
+    if (known && !change.supersedes(*known, now()))
         return false;
     ModelContext& context = store_.mainContext();
     Record* record = records.value(change.id);

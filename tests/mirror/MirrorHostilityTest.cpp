@@ -165,20 +165,23 @@ TEST_F(MirrorHostilityTest, aChangeWhoseNotificationWasLostArrivesWithTheNextTim
     ASSERT_TRUE(waiting.startMirror());
     ASSERT_TRUE(spinUntil([&] { return healing.settled() && waiting.settled(); }));
 
-    // Written without a notification, as if it had been lost on the way.
-    writeTerm(QStringLiteral("Unannounced"), QStringLiteral("1"), false);
-    ASSERT_TRUE(spinUntil([&] { return healing.entry(QStringLiteral("Unannounced")) != nullptr; }));
-    EXPECT_EQ(waiting.entry(QStringLiteral("Unannounced")), nullptr);
+    // Written without a notification, as if it had been lost on the way. The first might
+    // still come with the pull made on connecting; the later ones only the timer brings.
+    for (int index = 0; index < 3; ++index) {
+        const QString term = QStringLiteral("Unannounced %1").arg(index);
+        writeTerm(term, QStringLiteral("1"), false);
+        ASSERT_TRUE(spinUntil([&] { return healing.entry(term) != nullptr; }, 5000)) << index;
+    }
 
     // Notifications sent while the mirror is reading results are not lost either; the first
-    // brings the unannounced term along.
+    // brings the unannounced terms along.
     Computer writer;
     ASSERT_TRUE(writer.startMirror());
     for (int index = 0; index < 60; ++index) {
         insertDictionaryEntry(QStringLiteral("burst %1").arg(index), writer.context());
         waitMs(5);
     }
-    EXPECT_TRUE(spinUntil([&] { return waiting.context().count<DictionaryEntry>() == 61; }));
+    EXPECT_TRUE(spinUntil([&] { return waiting.context().count<DictionaryEntry>() == 63; }));
 }
 
 TEST_F(MirrorHostilityTest, aChangeTheServerRefusesIsSetAsideAndTheRestArrives) {
