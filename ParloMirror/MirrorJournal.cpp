@@ -44,9 +44,12 @@ MirrorChange MirrorJournal::recordLocal(const RecordTable& table, QUuid id, bool
     if (asDefault && known)
         return *known;
     MirrorChange change{id, asDefault ? 0 : now, deviceId_, deleted};
-    if (known && known->changedAt >= change.changedAt)
+    // An instant beyond belief is passed over (every change wins over it), never stepped
+    // past: that would overflow.
+    if (known && known->changedAt <= MirrorChange::latestBelievable(now) &&
+        known->changedAt >= change.changedAt)
         change.changedAt = known->changedAt + 1;
-    write(table, change, false);
+    write(table, change, Delivery::unsent);
     return change;
 }
 
@@ -63,10 +66,10 @@ std::optional<MirrorChange> MirrorJournal::find(const RecordTable& table, QUuid 
 }
 
 void MirrorJournal::recordRemote(const RecordTable& table, const MirrorChange& change) {
-    write(table, change, true);
+    write(table, change, Delivery::sent);
 }
 
-void MirrorJournal::write(const RecordTable& table, const MirrorChange& change, bool sent) {
+void MirrorJournal::write(const RecordTable& table, const MirrorChange& change, Delivery delivery) {
     joinTransaction();
     SqliteStatement& statement = connection_.prepare(QStringLiteral(
         "INSERT OR REPLACE INTO synced.mirror_change (type, id, changed_at, device, deleted, sent) "
@@ -76,7 +79,7 @@ void MirrorJournal::write(const RecordTable& table, const MirrorChange& change, 
     statement.bind(3, change.changedAt);
     statement.bind(4, change.device);
     statement.bindBool(5, change.deleted);
-    statement.bindBool(6, sent);
+    statement.bind(6, qint64(delivery));
     statement.run();
 }
 
@@ -93,22 +96,24 @@ QList<MirrorChange> MirrorJournal::unsent(const RecordTable& table, int limit) {
     return changes;
 }
 
-qint64 MirrorJournal::unsentCount() {
+qint64 MirrorJournal::count(Delivery delivery) {
     SqliteStatement& statement = connection_.prepare(
-        QStringLiteral("SELECT count(*) FROM synced.mirror_change WHERE sent = 0"));
+        QStringLiteral("SELECT count(*) FROM synced.mirror_change WHERE sent = ?1"));
     ResetOnExit resetOnExit{statement};
+    statement.bind(1, qint64(delivery));
     return statement.step() ? statement.integer(0) : 0;
 }
 
-void MirrorJournal::markSent(const RecordTable& table, const MirrorChange& change) {
+void MirrorJournal::mark(const RecordTable& table, const MirrorChange& change, Delivery delivery) {
     joinTransaction();
     SqliteStatement& statement = connection_.prepare(
-        QStringLiteral("UPDATE synced.mirror_change SET sent = 1 WHERE type = ?1 AND id = ?2 "
+        QStringLiteral("UPDATE synced.mirror_change SET sent = ?5 WHERE type = ?1 AND id = ?2 "
                        "AND changed_at = ?3 AND device = ?4"));
     statement.bind(1, table.name);
     statement.bind(2, change.id);
     statement.bind(3, change.changedAt);
     statement.bind(4, change.device);
+    statement.bind(5, qint64(delivery));
     statement.run();
 }
 

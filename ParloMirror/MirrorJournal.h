@@ -20,6 +20,10 @@ class SqliteConnection;
 // commits, so a local change and its journal entry are committed together.
 class MirrorJournal {
 public:
+    // Where a change stands. One the server refused is set aside until the record changes
+    // again (or a new database is followed), so it never holds up the others.
+    enum class Delivery : qint64 { unsent = 0, sent = 1, setAside = 2 };
+
     explicit MirrorJournal(SqliteConnection& connection);
 
     // Creates the journal's table and this device's id where missing.
@@ -34,10 +38,11 @@ public:
     std::optional<MirrorChange> find(const RecordTable& table, QUuid id);
     // A change that arrived from the server; it counts as confirmed.
     void recordRemote(const RecordTable& table, const MirrorChange& change);
+    // The oldest unsent changes.
     QList<MirrorChange> unsent(const RecordTable& table, int limit);
-    qint64 unsentCount();
-    // Confirms `change`, unless the record has changed again since.
-    void markSent(const RecordTable& table, const MirrorChange& change);
+    qint64 count(Delivery delivery);
+    // Marks `change` sent or set aside, unless the record has changed again since.
+    void mark(const RecordTable& table, const MirrorChange& change, Delivery delivery);
     QSet<QUuid> knownIds(const RecordTable& table, bool deleted);
 
     // Remembers which remote database the journal follows. A different one (a new database, or
@@ -52,7 +57,7 @@ private:
     void joinTransaction();
     QString metaValue(const QString& key);
     void setMetaValue(const QString& key, const QString& value);
-    void write(const RecordTable& table, const MirrorChange& change, bool sent);
+    void write(const RecordTable& table, const MirrorChange& change, Delivery delivery);
 
     SqliteConnection& connection_;
     QUuid deviceId_;

@@ -1,10 +1,12 @@
 #include "MirrorTable.h"
 
 #include "ParloCore/store/DictionaryEntry.h"
+#include "ParloCore/store/DictionaryError.h"
 #include "ParloCore/store/Record.h"
 #include "ParloCore/store/RecordSql.h"
 #include "ParloCore/store/RewritePreset.h"
 #include "ParloCore/store/Settings.h"
+#include "ParloCore/text/LanguageIdentifier.h"
 
 #include <QDateTime>
 
@@ -45,13 +47,13 @@ QVariant defaultValue(const RecordColumn& column) {
     }
 }
 
-std::optional<QVariant> parsed(const RecordColumn& column, const PgValue& value) {
+std::optional<QVariant> parsed(const RecordColumn& column, const PgValue& value, qint64 now) {
     if (!value)
         return defaultValue(column);
     bool ok = true;
     switch (column.kind) {
     case ColumnKind::date: {
-        const qint64 milliseconds = value->toLongLong(&ok);
+        const qint64 milliseconds = MirrorChange::clampedInstant(value->toLongLong(&ok), now);
         return ok ? std::optional<QVariant>(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC))
                   : std::nullopt;
     }
@@ -168,8 +170,9 @@ QString MirrorTable::upsertStatement() const {
            definitions.join(QStringLiteral(", ")) +
            QStringLiteral(") ON CONFLICT (id) DO UPDATE SET ") +
            updates.join(QStringLiteral(", ")) +
-           QStringLiteral(" WHERE excluded.changed_at > t.changed_at OR (excluded.changed_at = "
-                          "t.changed_at AND excluded.device > t.device)");
+           QStringLiteral(" WHERE excluded.changed_at > t.changed_at OR t.changed_at > "
+                          "$2::bigint OR (excluded.changed_at = t.changed_at AND excluded.device > "
+                          "t.device)");
 }
 
 QString MirrorTable::selectStatement() const {
@@ -180,7 +183,8 @@ QString MirrorTable::selectStatement() const {
                   QStringLiteral("deleted"), QStringLiteral("revision")});
     return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
            remoteName_ +
-           QStringLiteral(" WHERE revision > $1::bigint ORDER BY revision LIMIT $2::bigint");
+           QStringLiteral(" WHERE revision > $1::bigint AND revision <= (SELECT last_value FROM ") +
+           revisionSequence + QStringLiteral(") ORDER BY revision LIMIT $2::bigint");
 }
 
 QJsonObject MirrorTable::encode(const MirrorChange& change, const Record* record) const {
@@ -218,7 +222,7 @@ qint64 MirrorTable::revisionOf(const PgRow& row) {
     return row.isEmpty() ? 0 : row.last().value_or(QString()).toLongLong();
 }
 
-std::optional<RemoteRecord> MirrorTable::decode(const PgRow& row) const {
+std::optional<RemoteRecord> MirrorTable::decode(const PgRow& row, qint64 now) const {
     const qsizetype expected = qsizetype(fields_.size()) + 5;
     if (row.size() != expected)
         return std::nullopt;
@@ -235,30 +239,55 @@ std::optional<RemoteRecord> MirrorTable::decode(const PgRow& row) const {
     if (!change.deleted) {
         for (std::size_t index = 0; index < fields_.size(); ++index) {
             const std::optional<QVariant> value =
-                parsed(*fields_[index], row[qsizetype(index) + 1]);
+                parsed(*fields_[index], row[qsizetype(index) + 1], now);
             if (!value)
                 return std::nullopt;
             remote.values.append(*value);
         }
+        keepUnknownLanguage(remote);
     }
     if (!passesChecks(remote))
         return std::nullopt;
     return remote;
 }
 
+void MirrorTable::keepUnknownLanguage(RemoteRecord& remote) const {
+    for (std::size_t index = 0; index < fields_.size(); ++index) {
+        QVariant& value = remote.values[qsizetype(index)];
+        if (local_.type == RecordType::settings && fields_[index]->name == u"language" &&
+            !isKnownLanguageIdentifier(value.toString()))
+            value = QVariant();
+    }
+}
+
 bool MirrorTable::passesChecks(const RemoteRecord& remote) const {
-    if (local_.type == RecordType::settings)
-        return remote.change.id == Settings::singletonID;
-    if (local_.type != RecordType::dictionaryEntry || remote.change.deleted)
+    if (local_.type == RecordType::settings && remote.change.id != Settings::singletonID)
+        return false;
+    if (remote.change.deleted)
+        return local_.type != RecordType::settings;
+    if (local_.type == RecordType::dictionaryEntry) {
+        try {
+            DictionaryEntry::validated(remote.values.value(0).toString());
+        } catch (const DictionaryError&) {
+            return false;
+        }
         return true;
-    const QString term = remote.values.value(0).toString().trimmed();
-    return !term.isEmpty() && DictionaryEntry::lengthOf(term) <= DictionaryEntry::maxLength;
+    }
+    const std::unique_ptr<Record> copy = Record::create(local_, remote.change.id);
+    apply(remote, *copy);
+    if (const auto* settings = qobject_cast<const Settings*>(copy.get()))
+        return settings->hasAcceptableValues();
+    if (const auto* preset = qobject_cast<const RewritePreset*>(copy.get()))
+        return preset->hasAcceptableValues();
+    return false;
 }
 
 void MirrorTable::apply(const RemoteRecord& remote, Record& record) const {
     for (std::size_t index = 0; index < fields_.size(); ++index) {
         const RecordColumn& field = *fields_[index];
         QVariant value = remote.values.value(qsizetype(index));
+        if (!value.isValid() && field.kind == ColumnKind::text)
+            continue;
         if (local_.type == RecordType::dictionaryEntry) {
             const QString term = remote.values.value(0).toString().trimmed();
             if (field.name == QStringLiteral("term"))

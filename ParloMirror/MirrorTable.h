@@ -37,7 +37,7 @@ public:
 
     QStringList createStatements() const;
     // Writes the rows of a JSON array ($1) of `encode` objects; a row is replaced only by a
-    // later change.
+    // later change, or when its own instant lies beyond $2, the latest believable instant.
     QString upsertStatement() const;
     // Rows with a revision above $1, in revision order, at most $2 of them.
     QString selectStatement() const;
@@ -50,11 +50,14 @@ public:
     // Whether the remote database can hold the record's values (text can't hold U+0000).
     bool canSend(const Record& record) const;
     // A selected row, or nothing when it fails the checks the program applies to its own
-    // records (identity, dictionary term rules).
-    std::optional<RemoteRecord> decode(const PgRow& row) const;
+    // records: identity, the rules of local edits for every field, no deletion of the
+    // settings row. Dates are clamped to what `now` (milliseconds) makes believable; the
+    // change instant is kept as it is (see MirrorChange). A language this program does not
+    // know reads as absent: the stored one stays.
+    std::optional<RemoteRecord> decode(const PgRow& row, qint64 now) const;
     // The revision of a selected row, 0 if unreadable.
     static qint64 revisionOf(const PgRow& row);
-    // Copies a decoded row's values into the record.
+    // Copies a decoded row's values into the record; absent text values leave the field alone.
     void apply(const RemoteRecord& remote, Record& record) const;
 
 private:
@@ -62,6 +65,7 @@ private:
 
     QString columnList(const QString& prefix = {}) const;
     bool passesChecks(const RemoteRecord& remote) const;
+    void keepUnknownLanguage(RemoteRecord& remote) const;
 
     const RecordTable& local_;
     QString remoteName_;

@@ -126,7 +126,9 @@ void PgConnection::socketReady(bool writable) {
             breakDown(lastErrorOf(connection_));
             return;
         }
-        flushOutput();
+        deliverNotifications();
+        if (connection_)
+            flushOutput();
         return;
     case Phase::idle:
     case Phase::receiving:
@@ -181,11 +183,14 @@ void PgConnection::flushOutput() {
     collectResults();
 }
 
+// libpq parses a NOTIFY that arrives among the results into its queue; nothing else would
+// deliver it, as its bytes have left the socket. So every pass ends by draining the queue.
 void PgConnection::collectResults() {
     while (!PQisBusy(connection_)) {
         PGresult* result = PQgetResult(connection_);
         if (!result) {
             phase_ = Phase::idle;
+            deliverNotifications();
             Deferred<QList<PgRow>> finished = result_;
             if (!error_.isEmpty()) {
                 finished.reject(std::make_exception_ptr(ServiceError(error_)));
@@ -220,6 +225,7 @@ void PgConnection::collectResults() {
             return;
         }
     }
+    deliverNotifications();
 }
 
 void PgConnection::deliverNotifications() {

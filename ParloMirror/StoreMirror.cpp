@@ -3,6 +3,7 @@
 #include "MirrorTable.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "PgServiceFile.h"
+#include "PgTransportSecurity.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -55,6 +56,11 @@ StoreMirror::StoreMirror(Store& store, QString service, QObject* parent)
     , journal_(store.connection()) {
     wakeTimer_.setSingleShot(true);
     connect(&wakeTimer_, &QTimer::timeout, this, &StoreMirror::wake);
+    pullTimer_.setInterval(defaultPullInterval);
+    connect(&pullTimer_, &QTimer::timeout, this, [this] {
+        pullWanted_ = true;
+        scheduleWake(std::chrono::milliseconds(0));
+    });
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, [this] {
         Deferred<> due = retryDue_;
@@ -83,12 +89,21 @@ bool StoreMirror::start() {
     });
     connect(&connection_, &PgConnection::lost, this,
             [this] { scheduleWake(std::chrono::milliseconds(0)); });
+    pullTimer_.start();
     run();
     return true;
 }
 
 qint64 StoreMirror::pendingChangeCount() {
-    return started_ ? journal_.unsentCount() : 0;
+    return started_ ? journal_.count(MirrorJournal::Delivery::unsent) : 0;
+}
+
+qint64 StoreMirror::setAsideChangeCount() {
+    return started_ ? journal_.count(MirrorJournal::Delivery::setAside) : 0;
+}
+
+void StoreMirror::setPullInterval(std::chrono::milliseconds interval) {
+    pullTimer_.setInterval(interval);
 }
 
 void StoreMirror::setRetryDelays(std::chrono::milliseconds first,
@@ -102,7 +117,8 @@ QCoro::Task<> StoreMirror::run() {
     for (;;) {
         setStatus(Status::connecting);
         try {
-            co_await connection_.open(QByteArrayLiteral("service=") + service_.toUtf8());
+            transport_ = PgTransportSecurity::forService(service_);
+            co_await connection_.open(transport_.connectionParameters(service_));
             delay = firstRetryDelay_;
             co_await session();
         } catch (const std::exception&) {
@@ -174,7 +190,7 @@ QCoro::Task<> StoreMirror::pull(const MirrorTable& table) {
             QHash<QUuid, Record*> records = recordsById(store_.mainContext(), table.local());
             for (const PgRow& row : rows) {
                 last = std::max(last, MirrorTable::revisionOf(row));
-                if (const std::optional<RemoteRecord> remote = table.decode(row))
+                if (const std::optional<RemoteRecord> remote = table.decode(row, now()))
                     changed = applyRemote(table, *remote, records) || changed;
             }
             journal_.setRevision(table.local(), last);
@@ -191,7 +207,7 @@ bool StoreMirror::applyRemote(const MirrorTable& table, const RemoteRecord& remo
                               QHash<QUuid, Record*>& records) {
     const MirrorChange& change = remote.change;
     const std::optional<MirrorChange> known = journal_.find(table.local(), change.id);
-    if (known && !change.supersedes(*known))
+    if (known && !change.supersedes(*known, now()))
         return false;
     ModelContext& context = store_.mainContext();
     Record* record = records.value(change.id);
@@ -217,27 +233,52 @@ QCoro::Task<> StoreMirror::push(const MirrorTable& table) {
         if (changes.isEmpty())
             co_return;
         const QHash<QUuid, Record*> records = recordsById(store_.mainContext(), table.local());
-        QJsonArray rows;
-        QList<MirrorChange> sending;
+        QList<Outgoing> rows;
         for (const MirrorChange& change : changes) {
             Record* record = change.deleted ? nullptr : records.value(change.id);
             if (record && !table.canSend(*record))
-                continue;
-            rows.append(table.encode(change, record));
-            sending.append(change);
+                journal_.mark(table.local(), change, MirrorJournal::Delivery::setAside);
+            else
+                rows.append({change, table.encode(change, record)});
         }
-        if (sending.isEmpty())
-            co_return;
-        const QList<Statement> upsert{
-            {table.upsertStatement(),
-             {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}}};
-        co_await transaction(upsert);
-        for (const MirrorChange& change : sending)
-            journal_.markSent(table.local(), change);
+        co_await send(table, rows);
         saveQuietly();
         emit pushed();
         if (changes.size() < batchSize)
             co_return;
+    }
+}
+
+// A batch the server refuses (while the connection holds) is split in halves until the
+// refused changes are alone; those are set aside and the rest goes out.
+QCoro::Task<> StoreMirror::send(const MirrorTable& table, QList<Outgoing> rows) {
+    if (rows.isEmpty())
+        co_return;
+    QJsonArray array;
+    for (const Outgoing& row : rows)
+        array.append(row.row);
+    const QList<Statement> upsert{
+        {table.upsertStatement(),
+         {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)),
+          QString::number(MirrorChange::latestBelievable(now()))}}};
+    bool refused = false;
+    try {
+        co_await transaction(upsert);
+    } catch (const ServiceError&) {
+        if (!connection_.isOpen())
+            throw;
+        refused = true;
+    }
+    if (!refused) {
+        for (const Outgoing& row : rows)
+            journal_.mark(table.local(), row.change, MirrorJournal::Delivery::sent);
+    } else if (rows.size() == 1) {
+        journal_.mark(table.local(), rows[0].change, MirrorJournal::Delivery::setAside);
+        emit changeSetAside(rows[0].change.id);
+    } else {
+        const qsizetype half = rows.size() / 2;
+        co_await send(table, rows.mid(0, half));
+        co_await send(table, rows.mid(half));
     }
 }
 

@@ -9,8 +9,10 @@
 #include "MirrorJournal.h"
 #include "ParloCore/store/ModelContainerFactory.h"
 #include "PgConnection.h"
+#include "PgTransportSecurity.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -31,7 +33,8 @@ struct RemoteRecord;
 // live queries then refresh. Of two changes of one record the later wins (by the instant the
 // journal gave it, ties broken by device id); deletions are kept as marks. Everything runs on
 // the main thread's event loop; nothing waits for the server. No connection parameter other
-// than the service name is ever read, stored or shown here.
+// than the service name is ever stored or shown here; of the service file only the host and
+// the sslmode are read, to decide how the connection is protected.
 class StoreMirror : public QObject {
     Q_OBJECT
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
@@ -42,6 +45,9 @@ public:
 
     static constexpr std::chrono::milliseconds defaultFirstRetryDelay{1000};
     static constexpr std::chrono::milliseconds defaultLongestRetryDelay{60000};
+    // Changes are also pulled this often, and at every connection, so one whose notification
+    // was lost still arrives.
+    static constexpr std::chrono::milliseconds defaultPullInterval{60000};
 
     explicit StoreMirror(Store& store,
                          QString service = ModelContainerFactory::cloudKitContainerIdentifier,
@@ -53,10 +59,16 @@ public:
     bool start();
 
     Status status() const { return status_; }
+    // The libpq sslmode of the last connection attempt (see PgTransportSecurity); empty before
+    // the first.
+    QString sslMode() const { return transport_.sslMode; }
     // Local changes the server has not confirmed yet.
     qint64 pendingChangeCount();
+    // Local changes the server refused; they wait until their record changes again.
+    qint64 setAsideChangeCount();
     // After a failure the mirror retries after `first`, doubling up to `longest`.
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    void setPullInterval(std::chrono::milliseconds interval);
 
 signals:
     void statusChanged();
@@ -64,6 +76,8 @@ signals:
     void pulled();
     // The server confirmed local changes.
     void pushed();
+    // The server refused the change of record `id`; it is set aside.
+    void changeSetAside(QUuid id);
 
 private:
     QCoro::Task<> run();
@@ -71,6 +85,11 @@ private:
     QCoro::Task<> createTables();
     QCoro::Task<> pull(const MirrorTable& table);
     QCoro::Task<> push(const MirrorTable& table);
+    struct Outgoing {
+        MirrorChange change;
+        QJsonObject row;
+    };
+    QCoro::Task<> send(const MirrorTable& table, QList<Outgoing> rows);
     struct Statement {
         QString sql;
         QList<PgValue> parameters;
@@ -93,12 +112,14 @@ private:
     MirrorJournal journal_;
     PgConnection connection_;
     Status status_ = Status::off;
+    PgTransportSecurity transport_;
     bool started_ = false;
     bool applyingRemote_ = false;
     bool pullWanted_ = true;
     bool pushWanted_ = true;
     Deferred<> wakeUp_;
     QTimer wakeTimer_;
+    QTimer pullTimer_;
     Deferred<> retryDue_;
     QTimer retryTimer_;
     std::chrono::milliseconds firstRetryDelay_ = defaultFirstRetryDelay;

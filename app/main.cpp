@@ -1,6 +1,7 @@
 #include "Parlo/app/AppController.h"
 #include "Parlo/app/WindowDirector.h"
 #include "Parlo/desktop/AppInfo.h"
+#include "Parlo/desktop/QuitSignals.h"
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/TrayIcon.h"
 #include "Parlo/ui/Palette.h"
@@ -30,6 +31,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Logout and `systemctl --user stop` quit the way the Quit command does: aboutToQuit saves
+    // pending changes, and the store is closed as main returns.
+    Parlo::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &Parlo::QuitSignals::quitRequested, &app, &QApplication::quit);
 
     Parlo::SingleInstance instance;
     if (!instance.claim())

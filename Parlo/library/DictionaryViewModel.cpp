@@ -7,8 +7,8 @@
 #include "ParloCore/store/LiveQuery.h"
 #include "ParloCore/text/SkeletonDateFormat.h"
 
-#include <QFile>
 #include <QSaveFile>
+#include <QThread>
 
 namespace Parlo {
 
@@ -19,16 +19,6 @@ namespace {
 
 const QString addSheet = QStringLiteral("add");
 const QString editSheetPrefix = QStringLiteral("edit-");
-
-QByteArray readWholeFile(const QUrl& url) {
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        throw ServiceError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ServiceError(file.errorString());
-    return bytes;
-}
 
 // Replaces the file as a whole: a failure leaves the old file (or none) in place.
 void writeWholeFile(const QUrl& url, const QByteArray& bytes) {
@@ -156,10 +146,36 @@ void DictionaryViewModel::deleteEntry(const QString& key) {
 }
 
 void DictionaryViewModel::importFile(const QUrl& file) {
-    if (!context_ || file.isEmpty())
+    if (!context_ || file.isEmpty() || isImporting_)
         return;
+    struct Outcome {
+        QString text;
+        QString failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QThread* reader = QThread::create([path = file.toLocalFile(), outcome] {
+        try {
+            outcome->text = ParloCore::readDictionaryFile(path);
+        } catch (const ServiceError& error) {
+            outcome->failure = error.description();
+        }
+    });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this,
+            [this, outcome] { finishImport(outcome->text, outcome->failure); });
+    isImporting_ = true;
+    emit importingChanged();
+    reader->start();
+}
+
+void DictionaryViewModel::finishImport(const QString& text, const QString& failure) {
+    isImporting_ = false;
+    emit importingChanged();
     try {
-        const QString text = ParloCore::decodeDictionaryFile(readWholeFile(file));
+        if (!failure.isEmpty())
+            throw ServiceError(failure);
+        if (!context_)
+            return;
         const ParloCore::DictionaryImportCounts counts =
             ParloCore::importDictionary(text, *context_);
         setMessage(tr("Imported %1 new terms (%2 skipped as blank, too long, or already present).")

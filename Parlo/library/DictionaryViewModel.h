@@ -36,6 +36,8 @@ class DictionaryViewModel : public QObject {
     Q_PROPERTY(QString pendingDeleteTerm READ pendingDeleteTerm NOTIFY pendingDeleteChanged)
     // The last import or export message; empty when there is none.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // A file is being read for import; another import waits until it is done.
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY importingChanged)
 
 public:
     explicit DictionaryViewModel(QObject* parent = nullptr);
@@ -74,7 +76,10 @@ public:
     // Deletes at once: the row's own button has asked already.
     Q_INVOKABLE void deleteEntry(const QString& key);
 
+    // Reads the file on a thread of its own, then adds its terms here; the message tells the
+    // outcome. Ignored while another import is running.
     Q_INVOKABLE void importFile(const QUrl& file);
+    bool isImporting() const { return isImporting_; }
     Q_INVOKABLE void exportFile(const QUrl& file);
 
 signals:
@@ -84,11 +89,13 @@ signals:
     void selectionChanged();
     void pendingDeleteChanged();
     void messageChanged();
+    void importingChanged();
 
 private:
     void setSheet(const QString& sheet);
     void setMessage(const QString& message);
     void remove(ParloCore::DictionaryEntry* entry);
+    void finishImport(const QString& text, const QString& failure);
 
     QPointer<ParloCore::ModelContext> context_;
     std::unique_ptr<ParloCore::LiveQuery> query_;
@@ -99,6 +106,7 @@ private:
     QPointer<ParloCore::DictionaryEntry> pendingDelete_;
     bool isConfirmingDelete_ = false;
     QString message_;
+    bool isImporting_ = false;
 };
 
 } // namespace Parlo

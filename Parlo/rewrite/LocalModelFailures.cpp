@@ -36,6 +36,11 @@ ServiceError LocalModelFailures::malformedAnswer() {
         QStringLiteral("The local language model sent an answer that could not be read"));
 }
 
+ServiceError LocalModelFailures::answerTooLarge() {
+    return ServiceError(
+        QStringLiteral("The local language model sent an answer that was too large"));
+}
+
 ServiceError LocalModelFailures::incompleteDownload() {
     return ServiceError(QStringLiteral("The download of the language model ended unfinished"));
 }

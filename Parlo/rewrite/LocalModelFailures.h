@@ -16,6 +16,7 @@ public:
     static ParloCore::ServiceError runtimeError(const QString& message);
     static ParloCore::ServiceError httpStatus(int status);
     static ParloCore::ServiceError malformedAnswer();
+    static ParloCore::ServiceError answerTooLarge();
     static ParloCore::ServiceError incompleteDownload();
     static ParloCore::ServiceError stopped();
 

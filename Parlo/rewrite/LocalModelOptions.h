@@ -25,6 +25,9 @@ struct LocalModelOptions {
     std::chrono::milliseconds refreshInterval{3'000};
     // A pull that receives nothing for this long is abandoned.
     std::chrono::milliseconds pullStallTimeout{60'000};
+    // The most a reply of the runtime may hold (a rewrite, the model list, one progress line);
+    // a larger one is abandoned.
+    qint64 maxReplyBytes = 4 * 1024 * 1024;
     std::function<bool()> isRuntimeInstalled = ModelRuntimeInstallation::isInstalled;
 };
 

@@ -4,6 +4,7 @@
 #include "OllamaProtocol.h"
 #include "PreferredModels.h"
 #include "PullProgress.h"
+#include "ReplyLimit.h"
 #include "ReplyWait.h"
 #include "RewriteInstructions.h"
 
@@ -37,6 +38,8 @@ std::optional<int> httpStatus(const QNetworkReply& reply) {
 }
 
 QString readChatAnswer(QNetworkReply& reply, const QString& model) {
+    if (exceededReplyLimit(reply))
+        throw LocalModelFailures::answerTooLarge();
     const auto status = httpStatus(reply);
     if (!status)
         throw LocalModelFailures::fromNetworkError(reply);
@@ -137,6 +140,7 @@ QCoro::Task<QString> LocalModelRewriter::rewriteText(QString text, QString style
     const QString model = model_;
     ReplyPtr reply(manager_.post(jsonRequest(OllamaProtocol::chatPath),
                                  OllamaProtocol::chatRequest(model, instructions, text)));
+    limitReplySize(reply.get(), options_.maxReplyBytes);
     const bool finished = co_await waitForReply(reply.get(), options_.rewriteTimeout);
     if (stopping_)
         throw LocalModelFailures::stopped();
@@ -183,6 +187,7 @@ Deferred<> LocalModelRewriter::startProbe() {
 
 QCoro::Task<> LocalModelRewriter::runProbe(Deferred<> done) {
     ReplyPtr reply(manager_.get(jsonRequest(OllamaProtocol::tagsPath)));
+    limitReplySize(reply.get(), options_.maxReplyBytes);
     const bool finished = co_await waitForReply(reply.get(), options_.probeTimeout);
     if (!finished)
         reply->abort();
@@ -196,6 +201,10 @@ QCoro::Task<> LocalModelRewriter::runProbe(Deferred<> done) {
 
 void LocalModelRewriter::applyProbe(QNetworkReply& reply) {
     const auto status = httpStatus(reply);
+    if (exceededReplyLimit(reply)) {
+        setState(UnavailableReason::other, {});
+        return;
+    }
     if (!status) {
         setState(options_.isRuntimeInstalled() ? UnavailableReason::appleIntelligenceNotEnabled
                                                : UnavailableReason::deviceNotEligible,
@@ -271,10 +280,13 @@ QCoro::Task<> LocalModelRewriter::pull(QString model) {
             readLine(reply->readLine());
     };
     const auto connection = connect(reply.get(), &QNetworkReply::readyRead, this, readLines);
+    limitReplySize(reply.get(), options_.maxReplyBytes);
     co_await waitForReply(reply.get());
     disconnect(connection);
     if (stopping_)
         throw LocalModelFailures::stopped();
+    if (exceededReplyLimit(*reply))
+        throw LocalModelFailures::answerTooLarge();
 
     const auto status = httpStatus(*reply);
     if (!status)

@@ -1,5 +1,7 @@
 #include "ComboString.h"
 
+#include <algorithm>
+
 namespace ParloCore {
 
 namespace {
@@ -30,6 +32,27 @@ std::optional<QString> comboString(const KeyEvent& event) {
     }
     combo.append(keyName(event));
     return combo;
+}
+
+bool isValidComboString(const QString& combo) {
+    if (combo == fnCombo)
+        return true;
+    qsizetype position = 0;
+    bool hasTrigger = false;
+    for (const ModifierSymbol& modifier : modifierSymbols) {
+        if (position + 1 < combo.size() && combo[position] == QChar(modifier.symbol) &&
+            combo[position + 1] == u' ') {
+            position += 2;
+            hasTrigger = hasTrigger || (modifier.flag & KeyModel::controlOptionCommand) != 0;
+        }
+    }
+    const QStringView key = QStringView(combo).mid(position);
+    if (!hasTrigger || key.isEmpty() || key.size() > maxKeyNameLength)
+        return false;
+    return std::none_of(key.begin(), key.end(), [](QChar character) {
+        return character.isSpace() || character.category() == QChar::Other_Control ||
+               character.category() == QChar::Other_Format;
+    });
 }
 
 QString keyName(const KeyEvent& event) {

@@ -1,8 +1,11 @@
 #include "DictionaryEntry.h"
 
+#include "DictionaryError.h"
+#include "ParloCore/text/ControlCharacters.h"
 #include "SqliteStatement.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -35,7 +38,8 @@ QString DictionaryEntry::normalize(const QString& term) {
     icu::UnicodeString text(false, reinterpret_cast<const UChar*>(trimmed.utf16()),
                             int32_t(trimmed.size()));
     text.toLower(icu::Locale::getRoot());
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length())
+        .normalized(QString::NormalizationForm_C);
 }
 
 int DictionaryEntry::lengthOf(const QString& term) {
@@ -44,6 +48,21 @@ int DictionaryEntry::lengthOf(const QString& term) {
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
+}
+
+QString DictionaryEntry::validated(const QString& term) {
+    const QString trimmed = term.trimmed();
+    if (trimmed.isEmpty())
+        throw DictionaryError(DictionaryError::Case::empty);
+    if (containsControlCharacter(trimmed))
+        throw DictionaryError(DictionaryError::Case::controlCharacter);
+    // Counting code points first keeps the segmentation of a huge term from running at all.
+    const qsizetype codePoints =
+        trimmed.size() - std::count_if(trimmed.begin(), trimmed.end(),
+                                       [](QChar unit) { return unit.isLowSurrogate(); });
+    if (codePoints > maxCodePoints || lengthOf(trimmed) > maxLength)
+        throw DictionaryError(DictionaryError::Case::tooLong);
+    return trimmed;
 }
 
 DictionaryEntry::DictionaryEntry()

@@ -18,13 +18,17 @@ class DictionaryEntry : public Record {
 public:
     // Longest term, in user-perceived characters (extended grapheme clusters).
     static constexpr int maxLength = 100;
+    // Longest term in code points, so that combining marks piled on one letter are bounded too.
+    static constexpr int maxCodePoints = 4 * maxLength;
     static const RecordTable& recordTable();
 
-    // Trims white space and newlines, then lower-cases with the Unicode default case mapping
-    // (the same for every locale).
+    // Trims white space and newlines, lower-cases with the Unicode default case mapping (the
+    // same for every locale) and composes (NFC), so canonically equivalent spellings are one.
     static QString normalize(const QString& term);
     // Length in user-perceived characters, the measure of `maxLength`.
     static int lengthOf(const QString& term);
+    // The term as stored: trimmed. Throws DictionaryError (empty, controlCharacter, tooLong).
+    static QString validated(const QString& term);
 
     explicit DictionaryEntry(const QString& term);
 

@@ -17,6 +17,9 @@ QString DictionaryError::errorDescription(Case which) {
             .arg(DictionaryEntry::maxLength);
     case Case::duplicate:
         return QStringLiteral("That term is already in the dictionary.");
+    case Case::controlCharacter:
+        return QStringLiteral("Terms can't contain line breaks, tabs or other invisible control "
+                              "characters.");
     }
     return {};
 }

@@ -7,7 +7,7 @@ namespace ParloCore {
 // Why a term was refused. `description()` is the text shown to the user.
 class DictionaryError : public ServiceError {
 public:
-    enum class Case { empty, tooLong, duplicate };
+    enum class Case { empty, tooLong, duplicate, controlCharacter };
 
     explicit DictionaryError(Case which);
 

@@ -4,20 +4,12 @@
 #include "DictionaryError.h"
 #include "ModelContext.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 namespace ParloCore {
 
 namespace {
-QString validatedTerm(const QString& term) {
-    const QString trimmed = term.trimmed();
-    if (trimmed.isEmpty())
-        throw DictionaryError(DictionaryError::Case::empty);
-    if (DictionaryEntry::lengthOf(trimmed) > DictionaryEntry::maxLength)
-        throw DictionaryError(DictionaryError::Case::tooLong);
-    return trimmed;
-}
-
 DictionaryEntry* findDuplicate(const QString& normalized, ModelContext& context) {
     const QList<DictionaryEntry*> found = context.fetch<DictionaryEntry>(
         {Predicate::equals(QStringLiteral("normalizedTerm"), normalized), {}, 1});
@@ -57,14 +49,14 @@ QStringList nonEmptyLines(const QString& text) {
 } // namespace
 
 DictionaryEntry* insertDictionaryEntry(const QString& term, ModelContext& context) {
-    const QString validated = validatedTerm(term);
+    const QString validated = DictionaryEntry::validated(term);
     if (DictionaryEntry* duplicate = findDuplicate(DictionaryEntry::normalize(validated), context))
         return duplicate;
     return context.insert(std::make_unique<DictionaryEntry>(validated));
 }
 
 void updateDictionaryEntry(DictionaryEntry& entry, const QString& term, ModelContext& context) {
-    const QString validated = validatedTerm(term);
+    const QString validated = DictionaryEntry::validated(term);
     const QString normalized = DictionaryEntry::normalize(validated);
     DictionaryEntry* duplicate = findDuplicate(normalized, context);
     if (duplicate && duplicate->id() != entry.id())
@@ -112,6 +104,24 @@ QString decodeDictionaryFile(const QByteArray& bytes) {
     if (decoder.hasError())
         throw ServiceError(QStringLiteral("The file is not valid UTF-8 text."));
     return text;
+}
+
+QString readDictionaryFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ServiceError(file.errorString());
+    const QString tooLarge = QStringLiteral("The file is larger than %1 MB, the most a dictionary "
+                                            "file can hold.")
+                                 .arg(maxDictionaryFileBytes / (1024 * 1024));
+    if (file.size() > maxDictionaryFileBytes)
+        throw ServiceError(tooLarge);
+    // A pipe or a device reports no size: read one byte past the limit to tell.
+    const QByteArray bytes = file.read(maxDictionaryFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw ServiceError(file.errorString());
+    if (bytes.size() > maxDictionaryFileBytes)
+        throw ServiceError(tooLarge);
+    return decodeDictionaryFile(bytes);
 }
 
 } // namespace ParloCore

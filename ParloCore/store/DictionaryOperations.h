@@ -31,6 +31,14 @@ struct DictionaryImportCounts {
 // entries throws, and the lines before it keep their effect.
 DictionaryImportCounts importDictionary(const QString& text, ModelContext& context);
 
+// The largest dictionary file that is read: a dictionary of many thousand terms fits easily.
+inline constexpr qint64 maxDictionaryFileBytes = 1024 * 1024;
+
+// Reads and decodes the dictionary file at `path`. Throws ServiceError with a description for
+// the user when it can't be read, is larger than `maxDictionaryFileBytes` or is not UTF-8.
+// Touches no store: safe on any thread.
+QString readDictionaryFile(const QString& path);
+
 // The text of a dictionary file read as UTF-8. Throws ServiceError if any byte sequence is
 // not valid UTF-8: such a file is refused as a whole.
 QString decodeDictionaryFile(const QByteArray& bytes);

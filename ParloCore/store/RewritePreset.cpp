@@ -1,5 +1,6 @@
 #include "RewritePreset.h"
 
+#include "ParloCore/text/ControlCharacters.h"
 #include "SqliteStatement.h"
 
 namespace ParloCore {
@@ -53,6 +54,13 @@ RewritePreset::RewritePreset(const QString& key, const QString& displayName,
     , sortOrder_(sortOrder)
     , createdAt_(QDateTime::currentDateTimeUtc())
     , updatedAt_(createdAt_) {}
+
+bool RewritePreset::hasAcceptableValues() const {
+    return key_.size() <= maxKeyLength && displayName_.size() <= maxDisplayNameLength &&
+           instructionText_.size() <= maxInstructionLength && !containsControlCharacter(key_) &&
+           !containsControlCharacter(displayName_) && sortOrder_ >= -maxSortOrder &&
+           sortOrder_ <= maxSortOrder;
+}
 
 void RewritePreset::setKey(const QString& value) {
     assign(this, key_, value, &RewritePreset::keyChanged);

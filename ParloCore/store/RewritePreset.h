@@ -24,10 +24,20 @@ public:
     // The built-in styles Concise, Polished and Literal, new and not inserted anywhere.
     static std::vector<std::unique_ptr<RewritePreset>> seedDefaults();
 
+    // Bounds on a style that arrives from another computer; the built-in ones are well inside.
+    static constexpr qsizetype maxKeyLength = 64;
+    static constexpr qsizetype maxDisplayNameLength = 100;
+    static constexpr qsizetype maxInstructionLength = 4000;
+    static constexpr qint64 maxSortOrder = 1'000'000;
+
     RewritePreset(const QString& key, const QString& displayName, const QString& instructionText,
                   qint64 sortOrder);
 
     const RecordTable& table() const override { return recordTable(); }
+
+    // Whether every value is within the bounds above, and key and name hold no control
+    // characters.
+    bool hasAcceptableValues() const;
 
     QString key() const { return key_; }
     void setKey(const QString& value);

@@ -1,12 +1,26 @@
 #include "Settings.h"
 
 #include "OptionalText.h"
+#include "ParloCore/shortcut/ComboString.h"
+#include "RewritePreset.h"
 #include "SqliteStatement.h"
 
 namespace ParloCore {
 
 const QUuid Settings::singletonID =
     QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000001"));
+
+bool Settings::hasAcceptableValues() const {
+    if (!isValidComboString(shortcutKeyCombo_))
+        return false;
+    if (!preferredRewritePresetKey_)
+        return true;
+    for (const auto& preset : RewritePreset::seedDefaults()) {
+        if (preset->key() == *preferredRewritePresetKey_)
+            return true;
+    }
+    return false;
+}
 
 const RecordTable& Settings::recordTable() {
     static const RecordTable table{

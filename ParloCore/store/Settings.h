@@ -31,6 +31,10 @@ public:
 
     const RecordTable& table() const override { return recordTable(); }
 
+    // Whether the shortcut is a valid combination string and the preferred style is absent or
+    // one of the built-in styles: the values the Setup window and the review card can give.
+    bool hasAcceptableValues() const;
+
     QString shortcutKeyCombo() const { return shortcutKeyCombo_; }
     void setShortcutKeyCombo(const QString& value);
     QString language() const { return language_; }

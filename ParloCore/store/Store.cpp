@@ -11,6 +11,10 @@
 #include "TranscriptDraftRecord.h"
 
 #include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ParloCore {
 
@@ -19,6 +23,26 @@ const QString Store::localFileName = QStringLiteral("local.sqlite");
 
 namespace {
 const QString inMemory = QStringLiteral(":memory:");
+
+// History holds transcripts: only the user may read the folder and the files. Existing ones
+// lose the permissions of group and others; permissions the user took away stay away.
+void tighten(const QString& path, mode_t allowed) {
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &status) == 0 && (status.st_mode & ~allowed & 07777) != 0)
+        ::chmod(name.constData(), status.st_mode & allowed);
+}
+
+// Creates the database file readable and writable by the user only, before SQLite opens it;
+// SQLite gives its -wal and -shm files the mode of the database file.
+void prepareFile(const QString& path) {
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        tighten(path + QLatin1String(suffix), 0600);
+}
 
 StoreFile syncedFile() {
     return {
@@ -37,7 +61,10 @@ StoreFile localFile() {
 std::unique_ptr<Store> Store::open(const QString& directory) {
     if (!QDir().mkpath(directory))
         throw ServiceError(QStringLiteral("Can't create the store folder “%1”").arg(directory));
+    tighten(directory, 0700);
     const QDir folder(directory);
+    for (const QString& name : {syncedFileName, localFileName})
+        prepareFile(folder.filePath(name));
     return std::unique_ptr<Store>(
         new Store(folder.filePath(syncedFileName), folder.filePath(localFileName)));
 }

@@ -1,5 +1,8 @@
 // mirror_1000_terms_ms: a dictionary of 1,000 terms made on one store, until all of it is in
 // another store mirroring the same database (both mirrors already connected). Median of runs.
+// mirror_heal_s: a term written to the database without a notification (as when one is lost)
+// right after the other store's mirror connected and pulled, until that store has it: the
+// worst case of the mirror's timed pull, with its default interval.
 #include "ParloCore/store/DictionaryEntry.h"
 #include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/Store.h"
@@ -47,6 +50,26 @@ double oneRun(Testing::PostgresServer& server, int run) {
         [&] { return receiver->mainContext().count<DictionaryEntry>() == termCount; }, 30000);
     return arrived ? double(timer.nsecsElapsed()) / 1e6 : -1;
 }
+double healRun(Testing::PostgresServer& server) {
+    const QString database = QStringLiteral("bench_heal");
+    server.createDatabase(database);
+    server.defineService(QStringLiteral("parlo"), database);
+    auto receiver = Store::openInMemory();
+    auto receiverMirror = startedMirror(*receiver);
+    // The first pull, made on connecting, is over by then.
+    Testing::spinUntil([] { return false; }, 200);
+    QElapsedTimer timer;
+    timer.start();
+    server.execute(database,
+                   QStringLiteral("INSERT INTO parlo_dictionary_entry (id, \"term\", "
+                                  "\"normalizedTerm\", \"createdAt\", \"updatedAt\", changed_at, "
+                                  "device) VALUES (gen_random_uuid(), 'unannounced', '', 1, 1, 1, "
+                                  "gen_random_uuid())"));
+    const auto limit = 2 * StoreMirror::defaultPullInterval;
+    const bool arrived = Testing::spinUntil(
+        [&] { return receiver->mainContext().count<DictionaryEntry>() == 1; }, int(limit.count()));
+    return arrived ? double(timer.nsecsElapsed()) / 1e9 : -1;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -57,5 +80,6 @@ int main(int argc, char* argv[]) {
         times.push_back(oneRun(server, run));
     std::sort(times.begin(), times.end());
     std::printf("mirror_1000_terms_ms: %.1f ms\n", times[times.size() / 2]);
+    std::printf("mirror_heal_s: %.1f s\n", healRun(server));
     return 0;
 }

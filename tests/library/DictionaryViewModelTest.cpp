@@ -46,6 +46,12 @@ protected:
         return rows->index(row, 0).data(rows->roleNames().key(name)).toString();
     }
 
+    // The file is read on another thread; the terms arrive once it is done.
+    static void importAndWait(DictionaryViewModel& model, const QUrl& file) {
+        model.importFile(file);
+        EXPECT_TRUE(Testing::spinUntil([&] { return !model.isImporting(); }));
+    }
+
     QUrl fileWith(const QString& name, const QByteArray& bytes) {
         QFile file(directory_.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -188,7 +194,7 @@ TEST_F(DictionaryViewModelTest, importReportsNewAndSkippedTerms) {
         DictionaryViewModel model(store->mainContext());
         for (const QString& term : test.stored)
             insertDictionaryEntry(term, store->mainContext());
-        model.importFile(fileWith("words.txt", test.file));
+        importAndWait(model, fileWith("words.txt", test.file));
         EXPECT_EQ(model.message(), test.message) << test.name;
         QStringList terms;
         for (const auto* entry : store->mainContext().fetch<DictionaryEntry>())
@@ -206,9 +212,11 @@ TEST_F(DictionaryViewModelTest, importOfAnUnusableFileFailsAsAWhole) {
     const std::vector<Case> cases = {
         {"not UTF-8", fileWith("latin1.txt", "Caf\xe9\nFoo\n")},
         {"missing", QUrl::fromLocalFile(directory_.filePath("missing.txt"))},
+        {"larger than the limit",
+         fileWith("huge.txt", QByteArray(maxDictionaryFileBytes + 1, 'a'))},
     };
     for (const Case& test : cases) {
-        model_.importFile(test.file);
+        importAndWait(model_, test.file);
         EXPECT_TRUE(model_.message().startsWith("Import failed: ")) << test.name;
         EXPECT_GT(model_.message().size(), QString("Import failed: ").size()) << test.name;
     }
@@ -235,7 +243,7 @@ TEST_F(DictionaryViewModelTest, exportIntoAMissingFolderFailsAndWritesNothing) {
 }
 
 TEST_F(DictionaryViewModelTest, cancelledFileDialogsLeaveTheMessage) {
-    model_.importFile(fileWith("one.txt", "One\n"));
+    importAndWait(model_, fileWith("one.txt", "One\n"));
     const QString message = model_.message();
     model_.importFile(QUrl());
     model_.exportFile(QUrl());

@@ -162,6 +162,22 @@ TEST_F(LocalModelRewriterTest, FailuresCarryWhatWentWrong) {
     }
 }
 
+TEST_F(LocalModelRewriterTest, AnAnswerLargerThanTheBoundIsAbandoned) {
+    Parlo::LocalModelOptions options = this->options();
+    options.maxReplyBytes = 64 * 1024;
+    auto rewriter = makeRewriter(options);
+    const QByteArray huge = R"({"message":{"content":")" + QByteArray(1024 * 1024, 'a') + R"("}})";
+    runtime.respond("POST", "/api/chat", {200, huge});
+    const RewriteOutcome outcome =
+        run(rewriter->rewriteText(QStringLiteral("x"), QStringLiteral("polished"), {}));
+    EXPECT_FALSE(outcome.text);
+    EXPECT_EQ(outcome.failure, "The local language model sent an answer that was too large");
+
+    runtime.setChatAnswer(QStringLiteral("fits"));
+    EXPECT_EQ(run(rewriter->rewriteText(QStringLiteral("x"), QStringLiteral("polished"), {})).text,
+              QStringLiteral("fits"));
+}
+
 TEST_F(LocalModelRewriterTest, ARewriteThatTakesTooLongIsAbandoned) {
     const FakeModelRuntime::Response answers[] = {
         {200, R"({"message":{"content":"late"}})", std::chrono::milliseconds(1000)},

@@ -30,6 +30,13 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"models.example.com", "http://127.0.0.1:11434"},
                     HostCase{"https://127.0.0.1:11500", "http://127.0.0.1:11434"},
                     HostCase{"http://user:secret@127.0.0.1:11500", "http://127.0.0.1:11434"},
-                    HostCase{"http://127.0.0.1:11500/proxy", "http://127.0.0.1:11434"}));
+                    HostCase{"http://127.0.0.1:11500/proxy", "http://127.0.0.1:11434"},
+                    HostCase{"127.0.0.1:0", "http://127.0.0.1:11434"},
+                    HostCase{"127.0.0.1:65536", "http://127.0.0.1:11434"},
+                    HostCase{"127.0.0.1:-1", "http://127.0.0.1:11434"},
+                    HostCase{"127.0.0.1:port", "http://127.0.0.1:11434"},
+                    HostCase{"[::1]:0", "http://127.0.0.1:11434"},
+                    HostCase{":", "http://127.0.0.1:11434"},
+                    HostCase{"http://", "http://127.0.0.1:11434"}));
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/Store.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -60,6 +62,9 @@ TEST(DictionaryErrorTest, describesEveryCase) {
               QStringLiteral("Terms are limited to 100 characters."));
     EXPECT_EQ(DictionaryError(DictionaryError::Case::duplicate).description(),
               QStringLiteral("That term is already in the dictionary."));
+    EXPECT_EQ(DictionaryError(DictionaryError::Case::controlCharacter).description(),
+              QStringLiteral("Terms can't contain line breaks, tabs or other invisible control "
+                             "characters."));
     EXPECT_EQ(DictionaryError(DictionaryError::Case::empty),
               DictionaryError(DictionaryError::Case::empty));
 }
@@ -97,6 +102,55 @@ TEST_F(DictionaryTest, termsAreLimitedTo100UserPerceivedCharacters) {
             << each.name;
     }
     EXPECT_EQ(context_.count<DictionaryEntry>(), 4);
+}
+
+TEST_F(DictionaryTest, termsWithControlCharactersOrTooManyCodePointsAreRefused) {
+    const auto control = DictionaryError::Case::controlCharacter;
+    struct Case {
+        const char* name;
+        QString term;
+        std::optional<DictionaryError::Case> failure;
+    };
+    const Case cases[] = {
+        {"line feed inside", QStringLiteral("two\nlines"), control},
+        {"tab inside", QStringLiteral("a\tb"), control},
+        {"NUL", QStringLiteral("nul") + QChar(0) + QStringLiteral("x"), control},
+        {"escape", QStringLiteral("\x1b[31mred"), control},
+        {"delete", QStringLiteral("a\x7f"), control},
+        {"C1 control", QStringLiteral("a\u0085b"), control},
+        {"right-to-left override", QStringLiteral("evil\u202Etxt.exe"), control},
+        {"first strong isolate", QStringLiteral("a\u2068b"), control},
+        {"line separator inside", QStringLiteral("a\u2028b"), control},
+        {"paragraph separator inside", QStringLiteral("a\u2029b"), control},
+        {"newlines around are trimmed", QStringLiteral("\n\r\nPlain\n"), std::nullopt},
+        {"zero-width joiner in an emoji", QStringLiteral("\U0001F469\u200D\U0001F4BB"),
+         std::nullopt},
+        {"one letter with 20,000 combining marks",
+         QStringLiteral("a") + QStringLiteral("\u0301").repeated(20000),
+         DictionaryError::Case::tooLong},
+        {"one letter with 3 combining marks", QStringLiteral("a\u0301\u0302\u0303"), std::nullopt},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(failureOf([&] { insertDictionaryEntry(each.term, context_); }), each.failure)
+            << each.name;
+    }
+    EXPECT_EQ(context_.count<DictionaryEntry>(), 3);
+    DictionaryEntry* plain = insertDictionaryEntry(QStringLiteral("Plain"), context_);
+    EXPECT_EQ(failureOf([&] { updateDictionaryEntry(*plain, QStringLiteral("a\nb"), context_); }),
+              control);
+    EXPECT_EQ(plain->term(), QStringLiteral("Plain"));
+}
+
+TEST_F(DictionaryTest, canonicallyEquivalentSpellingsAreOneTerm) {
+    const QString composed = QStringLiteral("caf\u00e9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    DictionaryEntry* first = insertDictionaryEntry(decomposed, context_);
+    EXPECT_EQ(first->normalizedTerm(), composed);
+    EXPECT_EQ(insertDictionaryEntry(composed.toUpper(), context_), first);
+    EXPECT_EQ(context_.count<DictionaryEntry>(), 1);
+    DictionaryEntry* other = insertDictionaryEntry(QStringLiteral("Tea"), context_);
+    EXPECT_EQ(failureOf([&] { updateDictionaryEntry(*other, composed, context_); }),
+              DictionaryError::Case::duplicate);
 }
 
 TEST_F(DictionaryTest, renamingChecksOtherEntriesOnly) {
@@ -155,6 +209,31 @@ TEST_F(DictionaryTest, anExportedFileRecreatesEveryTerm) {
     const QString decoded = decodeDictionaryFile(text.toUtf8());
     EXPECT_EQ(importDictionary(decoded, other->mainContext()), (DictionaryImportCounts{7, 0}));
     EXPECT_EQ(exportDictionary(other->mainContext()), text);
+}
+
+TEST(DictionaryFileTest, filesOverTheLimitAreRefusedWithASize) {
+    QTemporaryDir directory;
+    const auto fileOf = [&](const QString& name, qint64 size) {
+        QFile file(directory.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'a'));
+        return file.fileName();
+    };
+    EXPECT_EQ(
+        readDictionaryFile(fileOf(QStringLiteral("limit.txt"), maxDictionaryFileBytes)).size(),
+        maxDictionaryFileBytes);
+    try {
+        readDictionaryFile(fileOf(QStringLiteral("over.txt"), maxDictionaryFileBytes + 1));
+        ADD_FAILURE() << "an oversized file was read";
+    } catch (const ServiceError& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The file is larger than 1 MB, the most a dictionary file can "
+                                 "hold."));
+    }
+    // A device reports no size; it is still cut off at the limit.
+    EXPECT_THROW(readDictionaryFile(QStringLiteral("/dev/zero")), ServiceError);
+    EXPECT_THROW(readDictionaryFile(directory.filePath(QStringLiteral("missing.txt"))),
+                 ServiceError);
 }
 
 TEST(DictionaryFileTest, invalidUtf8IsRefusedAsAWhole) {

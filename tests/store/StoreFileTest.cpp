@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ParloCore;
@@ -143,6 +144,37 @@ TEST_F(StoreFileTest, anUnusableFileIsReportedByNameAndLeftAlone) {
         }
         EXPECT_EQ(contentsOf(path), before) << each.name;
     }
+}
+
+TEST_F(StoreFileTest, onlyTheUserCanReadTheFolderAndTheFiles) {
+    const auto modeOf = [](const QString& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        return status.st_mode & 07777;
+    };
+    const QString folder = QDir(directory_.path()).filePath(QStringLiteral("parlo"));
+    const QString synced = QDir(folder).filePath(Store::syncedFileName);
+    const QString local = QDir(folder).filePath(Store::localFileName);
+    const mode_t previousMask = ::umask(022);
+    {
+        auto store = Store::open(folder);
+        store->mainContext().insert(std::make_unique<DictionaryEntry>(QStringLiteral("Private")));
+        store->mainContext().save();
+        EXPECT_EQ(modeOf(folder), 0700u);
+        for (const QString& path :
+             {synced, local, synced + QStringLiteral("-wal"), synced + QStringLiteral("-shm")})
+            EXPECT_EQ(modeOf(path), 0600u) << path.toStdString();
+    }
+
+    // Files and a folder left open to others by an earlier version are tightened at start.
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(synced).constData(), 0644);
+    ::chmod(QFile::encodeName(local).constData(), 0664);
+    Store::open(folder);
+    ::umask(previousMask);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(synced), 0600u);
+    EXPECT_EQ(modeOf(local), 0600u);
 }
 
 TEST_F(StoreFileTest, aFileWithoutPermissionIsReported) {
