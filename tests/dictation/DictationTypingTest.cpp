@@ -1,5 +1,5 @@
 #include "ControllerHarness.h"
-#include "testing/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

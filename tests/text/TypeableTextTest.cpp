@@ -1,4 +1,4 @@
-#include "testing/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "ParloCore/text/TypeableText.h"
 
