@@ -415,8 +415,9 @@ TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
         EXPECT_EQ(field, QString()) << c.name;
     }
     typer.heldModifier = [] { return true; };
-    const auto out = insert(text);
-    EXPECT_FALSE(out.error.isEmpty()) << "a stopped insertion is reported";
+    const auto held = type(text);
+    EXPECT_EQ(held.stop, ParloCore::InsertionStop::modifierHeld) << "a stopped insertion says why";
+    EXPECT_TRUE(held.typed.isEmpty());
 }
 
 TEST_F(KeystrokeInserterTest, StopsWhenFocusMovesBetweenBursts) {
