@@ -3,25 +3,11 @@
 #include "QtKeyTranslation.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 #include <vector>
 
 namespace Parlo {
-
-namespace {
-
-// The layout of the X server this process's windows are on; the session's otherwise.
-KeyboardLayout sessionLayout() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display())
-        return KeyboardLayout::fromDisplay(x11->display());
-    return KeyboardLayout::ofSession();
-}
-
-} // namespace
 
 ApplicationKeyMonitor::~ApplicationKeyMonitor() {
     if (!handlers_.empty() && QCoreApplication::instance())
@@ -29,10 +15,8 @@ ApplicationKeyMonitor::~ApplicationKeyMonitor() {
 }
 
 int ApplicationKeyMonitor::install(ParloCore::ShortcutRecorder::EventHandler handler) {
-    if (handlers_.empty()) {
-        layout_ = sessionLayout();
+    if (handlers_.empty())
         QCoreApplication::instance()->installEventFilter(this);
-    }
     const int token = nextToken_++;
     handlers_.emplace(token, std::move(handler));
     return token;
@@ -58,8 +42,7 @@ bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
         !watched->isWindowType())
         return false;
-    const std::optional<ParloCore::KeyEvent> key =
-        keyEventFromQt(*static_cast<QKeyEvent*>(event), layout_ ? &*layout_ : nullptr);
+    const std::optional<ParloCore::KeyEvent> key = keyEventFromQt(*static_cast<QKeyEvent*>(event));
     if (!key)
         return false;
     // A handler may remove itself (or others) while it runs.

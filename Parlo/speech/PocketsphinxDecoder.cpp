@@ -157,7 +157,7 @@ QString PocketsphinxDecoder::finishUtterance() {
     inUtterance_ = false;
     finishedSegments_.append(endSegment());
     finishedSegments_.removeAll(QString());
-    const QString text = finishedSegments_.join(u'\n');
+    const QString text = finishedSegments_.join(u' ');
     finishedSegments_.clear();
     return text;
 }

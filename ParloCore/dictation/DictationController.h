@@ -86,8 +86,6 @@ public:
     QCoro::Task<> release();
     QCoro::Task<> cancelCapture();
     void dismiss();
-    // Shows `message` as a notice, unless a dictation is under way.
-    void showNotice(const QString& message);
 
     // Review and delivery.
     QCoro::Task<> insert();

@@ -23,9 +23,7 @@ ShortcutMonitor::ShortcutMonitor(std::function<QString()> readCombo, std::functi
     , onRelease_(std::move(onRelease))
     , onEscape_(std::move(onEscape))
     , backend_(std::move(tap))
-    , clock_(std::move(clock)) {
-    backend_->onCombinationTakenChanged([this] { emit combinationTakenChanged(); });
-}
+    , clock_(std::move(clock)) {}
 
 ShortcutMonitor::~ShortcutMonitor() = default;
 
@@ -73,7 +71,7 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
 
     if (type >= KeyModel::tapDisabledByTimeout) {
         heldKeyCode_.reset();
-        shortcutUp(eventClockNow());
+        shortcutUp();
         if (tap_)
             tap_->enable();
         return pass;
@@ -99,9 +97,9 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
         return handleCombination(type, event);
     if (type == KeyModel::flagsChanged && event.keyCode == KeyModel::Key::function) {
         if (event.flags & KeyModel::secondaryFnFlag)
-            shortcutDown(eventTime(event));
+            shortcutDown();
         else
-            shortcutUp(eventTime(event));
+            shortcutUp();
     }
     return pass;
 }
@@ -112,7 +110,7 @@ bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent
         if (!isHeldKey)
             return pass;
         heldKeyCode_.reset();
-        shortcutUp(eventTime(event));
+        shortcutUp();
         return swallow;
     }
     if (type != KeyModel::keyDown)
@@ -127,32 +125,16 @@ bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent
     const std::optional<QString> combo = comboString(*keyEvent);
     if (!combo || *combo != currentCombo())
         return pass;
-    if (backend_->combinationTaken()) {
-        emit takenCombinationPressed();
-        return pass;
-    }
     heldKeyCode_ = event.keyCode;
-    shortcutDown(eventTime(event));
+    shortcutDown();
     return swallow;
 }
 
-std::chrono::nanoseconds ShortcutMonitor::eventTime(const TapEvent& event) {
-    if (!event.time)
-        return eventClockNow();
-    const std::chrono::nanoseconds offset = clock_->monotonic() - *event.time;
-    if (!eventClockOffset_ || offset < *eventClockOffset_)
-        eventClockOffset_ = offset;
-    return *event.time;
-}
-
-std::chrono::nanoseconds ShortcutMonitor::eventClockNow() const {
-    return clock_->monotonic() - eventClockOffset_.value_or(std::chrono::nanoseconds(0));
-}
-
-void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
+void ShortcutMonitor::shortcutDown() {
     if (held_)
         return;
     held_ = true;
+    const std::chrono::nanoseconds now = clock_->monotonic();
     if (latched_) {
         latched_ = false;
         ignoreRelease_ = true;
@@ -167,7 +149,7 @@ void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
     onPress_();
 }
 
-void ShortcutMonitor::shortcutUp(std::chrono::nanoseconds now) {
+void ShortcutMonitor::shortcutUp() {
     if (!held_)
         return;
     held_ = false;
@@ -175,6 +157,7 @@ void ShortcutMonitor::shortcutUp(std::chrono::nanoseconds now) {
         ignoreRelease_ = false;
         return;
     }
+    const std::chrono::nanoseconds now = clock_->monotonic();
     if (within(pressedAt_, now, quickTapLimit))
         lastQuickTap_ = now;
     onRelease_();
