@@ -157,7 +157,7 @@ QString PocketsphinxDecoder::finishUtterance() {
     inUtterance_ = false;
     finishedSegments_.append(endSegment());
     finishedSegments_.removeAll(QString());
-    const QString text = finishedSegments_.join(u' ');
+    const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
     return text;
 }

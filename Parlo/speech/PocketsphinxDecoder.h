@@ -41,7 +41,8 @@ public:
     void startUtterance();
     void process(std::span<const std::int16_t> samples);
     // Ends the utterance and returns its best hypothesis: lower-case words, no punctuation. An
-    // utterance is decoded in segments split at the speaker's pauses.
+    // utterance is decoded in segments split at the speaker's pauses; the words of a segment are
+    // separated by spaces, segments by line feeds.
     QString finishUtterance();
     // Ends the utterance, discarding it.
     void abandonUtterance();

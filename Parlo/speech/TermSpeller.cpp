@@ -26,11 +26,21 @@ TermSpeller::TermSpeller(const QStringList& terms) {
     }
 }
 
+// Built by hand rather than with QString::replace, which reads backslashes in the replacement
+// as references to groups: a term is put in exactly as stored.
 QString TermSpeller::spell(QString text) const {
     for (const auto& [pattern, term] : patterns_) {
-        QString replacement = term;
-        replacement.replace(u'\\', QStringLiteral("\\\\"));
-        text.replace(pattern, replacement);
+        QString spelled;
+        qsizetype copiedUpTo = 0;
+        QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            spelled += QStringView(text).sliced(copiedUpTo, match.capturedStart() - copiedUpTo);
+            spelled += term;
+            copiedUpTo = match.capturedEnd();
+        }
+        spelled += QStringView(text).sliced(copiedUpTo);
+        text = std::move(spelled);
     }
     return text;
 }

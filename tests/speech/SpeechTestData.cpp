@@ -96,7 +96,7 @@ double wordErrorRate(const QStringList& references, const QStringList& hypothese
     qsizetype words = 0;
     for (qsizetype n = 0; n < references.size(); ++n) {
         const auto ref = references[n].toLower().split(u' ', Qt::SkipEmptyParts);
-        const auto hyp = hypotheses.value(n).toLower().split(u' ', Qt::SkipEmptyParts);
+        const auto hyp = hypotheses.value(n).toLower().simplified().split(u' ', Qt::SkipEmptyParts);
         std::vector<qsizetype> row(hyp.size() + 1);
         for (qsizetype j = 0; j <= hyp.size(); ++j)
             row[j] = j;
