@@ -149,6 +149,12 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         },
         [this] { controller_->press(); }, [this] { controller_->release(); },
         [this] { return handleEscape(); }, std::move(platform_.keyboardTap), clock_);
+    QObject::connect(monitor_.get(), &ShortcutMonitor::takenCombinationPressed, controller_.get(),
+                     [this] {
+                         controller_->showNotice(QStringLiteral(
+                             "The shortcut is in use by another application. Open Parlo from "
+                             "the tray → Setup → Shortcut → Change to choose another."));
+                     });
     monitor_->start();
 }
 

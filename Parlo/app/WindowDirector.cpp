@@ -8,6 +8,7 @@
 #include "Parlo/setup/SetupModel.h"
 #include "Parlo/setup/SetupWindow.h"
 #include "Parlo/setup/SpeechLanguageInventory.h"
+#include "ParloCore/shortcut/ShortcutMonitor.h"
 
 namespace Parlo {
 
@@ -15,9 +16,15 @@ WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& co
                                QObject* parent)
     : QObject(parent)
     , container_(container)
-    , permissions_(std::make_unique<DesktopSetupPermissions>(app.permissions()))
+    , permissions_(std::make_unique<DesktopSetupPermissions>(
+          app.permissions(), [&app] { return app.monitor().combinationTaken(); }))
     , languages_(std::make_unique<SpeechLanguageInventory>())
-    , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter())) {}
+    , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter())) {
+    connect(&app.monitor(), &ParloCore::ShortcutMonitor::combinationTakenChanged, this, [this] {
+        if (setup_ && setup_->model())
+            setup_->model()->startRefresh();
+    });
+}
 
 WindowDirector::~WindowDirector() = default;
 

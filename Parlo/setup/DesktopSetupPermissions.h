@@ -2,6 +2,8 @@
 
 #include "Parlo/setup/SetupPermissions.h"
 
+#include <functional>
+
 namespace Parlo {
 
 class Permissions;
@@ -9,17 +11,21 @@ class Permissions;
 // What the Setup window needs of the desktop's permissions.
 class DesktopSetupPermissions final : public SetupPermissions {
 public:
-    explicit DesktopSetupPermissions(Permissions& permissions)
-        : permissions_(permissions) {}
+    // `shortcutTaken` answers isShortcutTaken.
+    DesktopSetupPermissions(Permissions& permissions, std::function<bool()> shortcutTaken)
+        : permissions_(permissions)
+        , shortcutTaken_(std::move(shortcutTaken)) {}
 
     MicrophoneStatus microphoneStatus() override;
     QCoro::Task<> requestMicrophone() override;
     bool isAccessibilityTrusted() override;
     void requestAccessibility() override;
     void openSettings(Permission permission) override;
+    bool isShortcutTaken() override { return shortcutTaken_(); }
 
 private:
     Permissions& permissions_;
+    std::function<bool()> shortcutTaken_;
 };
 
 } // namespace Parlo

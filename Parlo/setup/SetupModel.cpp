@@ -58,6 +58,8 @@ QCoro::Task<> SetupModel::refresh() {
     assign(micStatus_, services_.permissions.microphoneStatus(), &SetupModel::micStatusChanged);
     assign(accessibilityGranted_, services_.permissions.isAccessibilityTrusted(),
            &SetupModel::accessibilityGrantedChanged);
+    assign(shortcutTaken_, services_.permissions.isShortcutTaken(),
+           &SetupModel::shortcutTakenChanged);
     readModelAvailability();
     // A list that cannot be read keeps its last value.
     try {

@@ -41,6 +41,7 @@ class SetupModel : public QObject {
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
     Q_PROPERTY(QVariant downloadError READ downloadErrorValue NOTIFY downloadErrorChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
+    Q_PROPERTY(bool shortcutTaken READ shortcutTaken NOTIFY shortcutTakenChanged)
     // Of the running language download, from 0 to 1.
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool isPullingModel READ isPullingModel NOTIFY isPullingModelChanged)
@@ -70,6 +71,7 @@ public:
     bool isDownloading() const { return isDownloading_; }
     std::optional<QString> downloadError() const { return downloadError_; }
     bool hasLoaded() const { return hasLoaded_; }
+    bool shortcutTaken() const { return shortcutTaken_; }
     double downloadProgress() const { return downloadProgress_; }
     bool isPullingModel() const { return isPullingModel_; }
     double modelPullProgress() const { return modelPullProgress_; }
@@ -108,6 +110,7 @@ signals:
     void isDownloadingChanged();
     void downloadErrorChanged();
     void hasLoadedChanged();
+    void shortcutTakenChanged();
     void downloadProgressChanged();
     void isPullingModelChanged();
     void modelPullProgressChanged();
@@ -140,6 +143,7 @@ private:
     bool isDownloading_ = false;
     std::optional<QString> downloadError_;
     bool hasLoaded_ = false;
+    bool shortcutTaken_ = false;
     double downloadProgress_ = 0;
     bool isPullingModel_ = false;
     double modelPullProgress_ = 0;

@@ -21,6 +21,9 @@ public:
     virtual void requestAccessibility() = 0;
     // Opens the desktop's settings where the permission is granted.
     virtual void openSettings(Permission permission) = 0;
+    // Whether another application holds the stored shortcut combination, so that pressing it
+    // reaches that application and starts no dictation.
+    virtual bool isShortcutTaken() = 0;
 };
 
 } // namespace Parlo

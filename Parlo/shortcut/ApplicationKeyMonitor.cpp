@@ -3,11 +3,25 @@
 #include "QtKeyTranslation.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 #include <vector>
 
 namespace Parlo {
+
+namespace {
+
+// The layout of the X server this process's windows are on; the session's otherwise.
+KeyboardLayout sessionLayout() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->display())
+        return KeyboardLayout::fromDisplay(x11->display());
+    return KeyboardLayout::ofSession();
+}
+
+} // namespace
 
 ApplicationKeyMonitor::~ApplicationKeyMonitor() {
     if (!handlers_.empty() && QCoreApplication::instance())
@@ -15,8 +29,10 @@ ApplicationKeyMonitor::~ApplicationKeyMonitor() {
 }
 
 int ApplicationKeyMonitor::install(ParloCore::ShortcutRecorder::EventHandler handler) {
-    if (handlers_.empty())
+    if (handlers_.empty()) {
+        layout_ = sessionLayout();
         QCoreApplication::instance()->installEventFilter(this);
+    }
     const int token = nextToken_++;
     handlers_.emplace(token, std::move(handler));
     return token;
@@ -42,7 +58,8 @@ bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
         !watched->isWindowType())
         return false;
-    const std::optional<ParloCore::KeyEvent> key = keyEventFromQt(*static_cast<QKeyEvent*>(event));
+    const std::optional<ParloCore::KeyEvent> key =
+        keyEventFromQt(*static_cast<QKeyEvent*>(event), layout_ ? &*layout_ : nullptr);
     if (!key)
         return false;
     // A handler may remove itself (or others) while it runs.

@@ -1,5 +1,7 @@
 #include "QtKeyTranslation.h"
 
+#include "Parlo/platform/keyboard/KeyboardLayout.h"
+
 #include <QKeyEvent>
 
 namespace Parlo {
@@ -110,7 +112,8 @@ std::optional<QString> charactersOf(int key) {
 
 } // namespace
 
-std::optional<ParloCore::KeyEvent> keyEventFromQt(const QKeyEvent& event) {
+std::optional<ParloCore::KeyEvent> keyEventFromQt(const QKeyEvent& event,
+                                                  const KeyboardLayout* layout) {
     const bool press = event.type() == QEvent::KeyPress;
     if (!press && event.type() != QEvent::KeyRelease)
         return std::nullopt;
@@ -122,8 +125,11 @@ std::optional<ParloCore::KeyEvent> keyEventFromQt(const QKeyEvent& event) {
     }
     if (!press)
         return std::nullopt;
+    const std::optional<QString> characters = layout && event.nativeScanCode() != 0
+                                                  ? layout->characters(event.nativeScanCode())
+                                                  : charactersOf(event.key());
     return ParloCore::KeyEvent{KeyModel::keyDown, keyCodeOf(event.key()),
-                               flagsOf(event.modifiers()), charactersOf(event.key())};
+                               flagsOf(event.modifiers()), characters};
 }
 
 } // namespace Parlo

@@ -306,6 +306,19 @@ void DictationController::dismiss() {
     enterState(State::idle());
 }
 
+void DictationController::showNotice(const QString& message) {
+    switch (state_.kind) {
+    case State::Kind::capturing:
+    case State::Kind::transcribing:
+    case State::Kind::rewriting:
+        return;
+    default:
+        break;
+    }
+    ++generation_;
+    enterState(State::failed(message));
+}
+
 // Transcript, review and delivery
 
 QCoro::Task<> DictationController::transcriptArrived(QString transcript) {

@@ -86,6 +86,8 @@ public:
     QCoro::Task<> release();
     QCoro::Task<> cancelCapture();
     void dismiss();
+    // Shows `message` as a notice, unless a dictation is under way.
+    void showNotice(const QString& message);
 
     // Review and delivery.
     QCoro::Task<> insert();

@@ -34,6 +34,24 @@ public:
     // cancelled.
     virtual void setCombination(const QString& combo) = 0;
     virtual void setEscapeCancellable(bool cancellable) = 0;
+
+    // Whether another application holds the stored combination, so that this tap cannot keep
+    // its presses from reaching that application. The tap runs all the same: Escape and Fn
+    // work, and presses of the combination are still delivered.
+    virtual bool combinationTaken() const { return false; }
+    // `callback` runs on the main thread whenever `combinationTaken` changes.
+    void onCombinationTakenChanged(std::function<void()> callback) {
+        combinationTakenChanged_ = std::move(callback);
+    }
+
+protected:
+    void combinationTakenChanged() const {
+        if (combinationTakenChanged_)
+            combinationTakenChanged_();
+    }
+
+private:
+    std::function<void()> combinationTakenChanged_;
 };
 
 } // namespace ParloCore

@@ -23,7 +23,9 @@ ShortcutMonitor::ShortcutMonitor(std::function<QString()> readCombo, std::functi
     , onRelease_(std::move(onRelease))
     , onEscape_(std::move(onEscape))
     , backend_(std::move(tap))
-    , clock_(std::move(clock)) {}
+    , clock_(std::move(clock)) {
+    backend_->onCombinationTakenChanged([this] { emit combinationTakenChanged(); });
+}
 
 ShortcutMonitor::~ShortcutMonitor() = default;
 
@@ -71,7 +73,7 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
 
     if (type >= KeyModel::tapDisabledByTimeout) {
         heldKeyCode_.reset();
-        shortcutUp();
+        shortcutUp(eventClockNow());
         if (tap_)
             tap_->enable();
         return pass;
@@ -97,9 +99,9 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
         return handleCombination(type, event);
     if (type == KeyModel::flagsChanged && event.keyCode == KeyModel::Key::function) {
         if (event.flags & KeyModel::secondaryFnFlag)
-            shortcutDown();
+            shortcutDown(eventTime(event));
         else
-            shortcutUp();
+            shortcutUp(eventTime(event));
     }
     return pass;
 }
@@ -110,7 +112,7 @@ bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent
         if (!isHeldKey)
             return pass;
         heldKeyCode_.reset();
-        shortcutUp();
+        shortcutUp(eventTime(event));
         return swallow;
     }
     if (type != KeyModel::keyDown)
@@ -125,16 +127,32 @@ bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent
     const std::optional<QString> combo = comboString(*keyEvent);
     if (!combo || *combo != currentCombo())
         return pass;
+    if (backend_->combinationTaken()) {
+        emit takenCombinationPressed();
+        return pass;
+    }
     heldKeyCode_ = event.keyCode;
-    shortcutDown();
+    shortcutDown(eventTime(event));
     return swallow;
 }
 
-void ShortcutMonitor::shortcutDown() {
+std::chrono::nanoseconds ShortcutMonitor::eventTime(const TapEvent& event) {
+    if (!event.time)
+        return eventClockNow();
+    const std::chrono::nanoseconds offset = clock_->monotonic() - *event.time;
+    if (!eventClockOffset_ || offset < *eventClockOffset_)
+        eventClockOffset_ = offset;
+    return *event.time;
+}
+
+std::chrono::nanoseconds ShortcutMonitor::eventClockNow() const {
+    return clock_->monotonic() - eventClockOffset_.value_or(std::chrono::nanoseconds(0));
+}
+
+void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
     if (held_)
         return;
     held_ = true;
-    const std::chrono::nanoseconds now = clock_->monotonic();
     if (latched_) {
         latched_ = false;
         ignoreRelease_ = true;
@@ -149,7 +167,7 @@ void ShortcutMonitor::shortcutDown() {
     onPress_();
 }
 
-void ShortcutMonitor::shortcutUp() {
+void ShortcutMonitor::shortcutUp(std::chrono::nanoseconds now) {
     if (!held_)
         return;
     held_ = false;
@@ -157,7 +175,6 @@ void ShortcutMonitor::shortcutUp() {
         ignoreRelease_ = false;
         return;
     }
-    const std::chrono::nanoseconds now = clock_->monotonic();
     if (within(pressedAt_, now, quickTapLimit))
         lastQuickTap_ = now;
     onRelease_();

@@ -42,13 +42,24 @@ public:
     // The tap's per-event entry: true swallows the event.
     bool handleEvent(KeyModel::EventType type, const TapEvent& event);
     const QString& currentCombo();
-    void shortcutDown();
-    void shortcutUp();
+    // The hold and latch state machine; `at` is when the key moved on the event clock (below).
+    void shortcutDown(std::chrono::nanoseconds at);
+    void shortcutUp(std::chrono::nanoseconds at);
+    void shortcutDown() { shortcutDown(eventClockNow()); }
+    void shortcutUp() { shortcutUp(eventClockNow()); }
 
     bool held() const { return held_; }
     bool latched() const { return latched_; }
     bool tapStarted() const { return tap_ != nullptr; }
     const QTimer* retryTimer() const { return retry_; }
+    // Another application holds the stored combination (see KeyboardTap::combinationTaken).
+    bool combinationTaken() const { return backend_->combinationTaken(); }
+
+signals:
+    void combinationTakenChanged();
+    // The user pressed the combination while another application holds it: no dictation
+    // starts, since that application acts on the press too.
+    void takenCombinationPressed();
 
 private:
     struct CachedCombo {
@@ -57,6 +68,11 @@ private:
     };
 
     bool handleCombination(KeyModel::EventType type, const TapEvent& event);
+    // Holds and taps are timed on the events' own clock when the tap stamps them. Times without
+    // an event (a disabled tap) are the monitor's clock moved onto that clock by the smallest
+    // difference seen between the two: the one of an event handled without delay.
+    std::chrono::nanoseconds eventTime(const TapEvent& event);
+    std::chrono::nanoseconds eventClockNow() const;
     static bool within(std::optional<std::chrono::nanoseconds> since, std::chrono::nanoseconds now,
                        std::chrono::nanoseconds limit);
 
@@ -71,6 +87,7 @@ private:
     // Empty means the distant past.
     std::optional<std::chrono::nanoseconds> pressedAt_;
     std::optional<std::chrono::nanoseconds> lastQuickTap_;
+    std::optional<std::chrono::nanoseconds> eventClockOffset_;
     bool swallowedEscape_ = false;
     std::optional<KeyModel::KeyCode> heldKeyCode_;
     // Set once `backend_` has started.

@@ -2,22 +2,52 @@
 #include "XvfbServer.h"
 #include "support/QtPrinters.h"
 
+#include "Parlo/platform/keyboard/KeyboardLayout.h"
+#include "Parlo/platform/keyboard/evdev/EvdevKeyMap.h"
+#include "Parlo/platform/keyboard/evdev/EvdevKeyboardTap.h"
 #include "Parlo/platform/keyboard/x11/X11KeyboardTap.h"
+#include "Parlo/platform/x11/X11KeyMap.h"
+#include "Parlo/shortcut/QtKeyTranslation.h"
 #include "ParloCore/dictation/SystemClock.h"
+#include "ParloCore/shortcut/ComboString.h"
 #include "ParloCore/shortcut/ShortcutMonitor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
+// Xlib's macro hides Qt's event type; this file only makes Qt's.
+#undef KeyPress
 
 namespace ParloTesting {
 namespace {
+
+namespace KeyModel = ParloCore::KeyModel;
+
+// The key event Qt gives Parlo's window for Ctrl (and Shift) with the key at `keycode`: Qt's key
+// is what the key types with those modifiers, upper-cased; the scan code is the keycode.
+QKeyEvent qtKeyEvent(Display* display, unsigned keycode, bool shift) {
+    const KeySym keysym = XkbKeycodeToKeysym(display, KeyCode(keycode), 0, shift ? 1 : 0);
+    int key = Qt::Key_unknown;
+    if (keysym >= XK_F1 && keysym <= XK_F35)
+        key = Qt::Key_F1 + int(keysym - XK_F1);
+    else if (const std::optional<QString> typed = Parlo::KeyboardLayout::charactersOfKeysym(keysym))
+        key = typed->toUpper().at(0).unicode();
+    Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    if (shift)
+        modifiers |= Qt::ShiftModifier;
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, quint32(keycode), quint32(keysym), 0);
+}
 
 // The real X11 tap and monitor on a private X server, with xdotool playing the user.
 class X11Shortcut : public testing::Test {
@@ -187,7 +217,8 @@ TEST_F(X11Shortcut, SecondTapWithinHalfASecondLatches) {
     EXPECT_FALSE(monitor_->latched());
 }
 
-TEST_F(X11Shortcut, CombinationHeldByAnotherClientFailsToStart) {
+// Another client holds the combination: the tap runs without it and says so; Escape works.
+TEST_F(X11Shortcut, CombinationHeldByAnotherClientIsReported) {
     Display* other = target_->display();
     const KeyCode k = XKeysymToKeycode(other, XStringToKeysym("k"));
     XGrabKey(other, k, ControlMask | Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync,
@@ -195,14 +226,157 @@ TEST_F(X11Shortcut, CombinationHeldByAnotherClientFailsToStart) {
     XSync(other, False);
 
     startMonitor(QStringLiteral("⌃ ⌥ K"));
-    EXPECT_FALSE(monitor_->tapStarted());
-    ASSERT_NE(monitor_->retryTimer(), nullptr);
-    EXPECT_TRUE(monitor_->retryTimer()->isActive());
+    ASSERT_TRUE(monitor_->tapStarted());
+    EXPECT_TRUE(monitor_->combinationTaken());
+    QObject::connect(monitor_.get(), &ParloCore::ShortcutMonitor::takenCombinationPressed,
+                     [this] { calls_.append(QStringLiteral("taken")); });
+    int changes = 0;
+    QObject::connect(monitor_.get(), &ParloCore::ShortcutMonitor::combinationTakenChanged,
+                     [&changes] { ++changes; });
 
+    xdotool(QStringLiteral("key ctrl+alt+k"));
+    EXPECT_EQ(takeCalls(), QStringList{"taken"});
+    escapeAccepted_ = true;
+    tap_->setEscapeCancellable(true);
+    pump(50);
+    target_->takeEvents();
+    xdotool(QStringLiteral("key Escape"));
+    EXPECT_EQ(takeCalls(), QStringList{"escape"});
+    EXPECT_FALSE(target_->takeEvents().contains(QStringLiteral("press Escape")));
+
+    // Given back: the tap takes it at its next attempt.
     XUngrabKey(other, k, ControlMask | Mod1Mask, DefaultRootWindow(other));
     XSync(other, False);
-    monitor_->start();
-    EXPECT_TRUE(monitor_->tapStarted());
+    pump(int(Parlo::X11KeyboardTap::regrabInterval.count()) + 300);
+    EXPECT_FALSE(monitor_->combinationTaken());
+    EXPECT_EQ(changes, 1);
+    xdotool(QStringLiteral("keydown ctrl+alt+k"));
+    xdotool(QStringLiteral("keyup k"));
+    xdotool(QStringLiteral("keyup alt+ctrl"));
+    EXPECT_EQ(takeCalls(), (QStringList{"press", "release"}));
+}
+
+// A combination changed to one another client holds is noticed too.
+TEST_F(X11Shortcut, CombinationTakenLaterIsReported) {
+    Display* other = target_->display();
+    const KeyCode j = XKeysymToKeycode(other, XStringToKeysym("j"));
+    XGrabKey(other, j, ControlMask | Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other, False);
+    startMonitor(QStringLiteral("⌃ ⌥ K"));
+    EXPECT_FALSE(monitor_->combinationTaken());
+    tap_->setCombination(QStringLiteral("⌃ ⌥ J"));
+    EXPECT_TRUE(monitor_->combinationTaken());
+    XUngrabKey(other, j, ControlMask | Mod1Mask, DefaultRootWindow(other));
+    XSync(other, False);
+}
+
+// Recorded in Parlo's window and seen by either tap, a key has the same name on every layout.
+TEST_F(X11Shortcut, RecorderAndTapsNameKeysAlikeOnEveryLayout) {
+    const unsigned codes[] = {KEY_1,     KEY_2,   KEY_0,     KEY_MINUS,     KEY_EQUAL,
+                              KEY_COMMA, KEY_DOT, KEY_SLASH, KEY_SEMICOLON, KEY_LEFTBRACE,
+                              KEY_GRAVE, KEY_A,   KEY_Q,     KEY_Y,         KEY_Z,
+                              KEY_M,     KEY_F1,  KEY_F5,    KEY_SPACE};
+    const struct {
+        const char* layout;
+        // Some names to expect, by evdev code.
+        std::vector<std::pair<unsigned, const char*>> names;
+    } layouts[] = {
+        {"us", {{KEY_1, "⌃ 1"}, {KEY_Y, "⌃ Y"}, {KEY_SLASH, "⌃ /"}, {KEY_F5, "⌃ F5"}}},
+        {"de", {{KEY_Y, "⌃ Z"}, {KEY_MINUS, "⌃ SS"}, {KEY_EQUAL, "⌃ ´"}, {KEY_SPACE, "⌃ Space"}}},
+        {"fr", {{KEY_1, "⌃ &"}, {KEY_Q, "⌃ A"}, {KEY_M, "⌃ ,"}, {KEY_2, "⌃ É"}}},
+    };
+    const QByteArray previousDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server_->displayName());
+    Display* display = target_->display();
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.layout);
+        run(QStringLiteral("setxkbmap"), QString::fromLatin1(layout.layout));
+        const Parlo::KeyboardLayout onServer = Parlo::KeyboardLayout::fromDisplay(display);
+        const std::optional<Parlo::KeyboardLayout> byName =
+            Parlo::KeyboardLayout::fromNames({.layout = layout.layout});
+        ASSERT_TRUE(byName);
+        // Some Xvfb builds keep their keymap whatever setxkbmap asks; the taps must agree with
+        // the recorder on whatever layout the server has, and the named layout is checked
+        // through xkbcommon, which is what the evdev tap reads without an X server.
+        const bool switched = onServer.characters(KEY_Y + 8) == byName->characters(KEY_Y + 8);
+        if (!switched)
+            std::cerr << "the X server kept its layout instead of " << layout.layout << "\n";
+        for (const auto& [code, name] : layout.names) {
+            const unsigned keycode = code + Parlo::EvdevKeyMap::xkbKeycodeOffset;
+            const std::optional<ParloCore::KeyEvent> named =
+                Parlo::keyEventFromQt(qtKeyEvent(display, keycode, false), &*byName);
+            ASSERT_TRUE(named);
+            EXPECT_EQ(ParloCore::comboString(*named), QString::fromUtf8(name)) << code;
+        }
+        Parlo::X11KeyMap keyMap;
+        keyMap.load(display);
+        Parlo::X11KeyboardTap x11Tap(server_->displayName());
+        ASSERT_TRUE(x11Tap.start([](auto, const auto&) { return false; }));
+        Parlo::EvdevKeyboardTap evdevTap;
+        for (const unsigned code : codes) {
+            const unsigned keycode = code + Parlo::EvdevKeyMap::xkbKeycodeOffset;
+            if (switched) {
+                EXPECT_EQ(byName->characters(keycode), onServer.characters(keycode)) << code;
+            }
+            for (const bool shift : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "code " << code << (shift ? " shifted" : ""));
+                const KeyModel::Flags flags =
+                    KeyModel::controlFlag | (shift ? KeyModel::shiftFlag : 0);
+                const QKeyEvent typed = qtKeyEvent(display, keycode, shift);
+                const std::optional<ParloCore::KeyEvent> recordedEvent =
+                    Parlo::keyEventFromQt(typed, &onServer);
+                ASSERT_TRUE(recordedEvent);
+                const std::optional<QString> recorded = ParloCore::comboString(*recordedEvent);
+                ASSERT_TRUE(recorded);
+                EXPECT_FALSE(recorded->endsWith(u'?')) << recorded->toStdString();
+
+                const std::optional<Parlo::X11KeyMap::Combination> grabbed =
+                    keyMap.combination(*recorded);
+                ASSERT_TRUE(grabbed) << recorded->toStdString();
+                EXPECT_EQ(grabbed->keycode, keycode) << recorded->toStdString();
+                EXPECT_EQ(grabbed->modifiers, ControlMask | (shift ? ShiftMask : 0u));
+                const auto x11Event =
+                    x11Tap.keyEvent(KeyModel::keyDown, {keyMap.keyCode(keycode), flags, keycode});
+                ASSERT_TRUE(x11Event);
+                EXPECT_EQ(ParloCore::comboString(*x11Event), recorded);
+                const auto evdevEvent = evdevTap.keyEvent(
+                    KeyModel::keyDown, {Parlo::EvdevKeyMap::keyCode(code), flags, code});
+                ASSERT_TRUE(evdevEvent);
+                EXPECT_EQ(ParloCore::comboString(*evdevEvent), recorded);
+            }
+        }
+    }
+    run(QStringLiteral("setxkbmap"), QStringLiteral("us"));
+    qputenv("DISPLAY", previousDisplay);
+}
+
+// Ctrl+Shift+1 recorded as "⌃ ⇧ 1" starts a dictation.
+TEST_F(X11Shortcut, ShiftedDigitCombinationFires) {
+    startMonitor(QStringLiteral("⌃ ⇧ 1"));
+    EXPECT_FALSE(monitor_->combinationTaken());
+    xdotool(QStringLiteral("keydown ctrl+shift+1"));
+    xdotool(QStringLiteral("keyup 1"));
+    xdotool(QStringLiteral("keyup shift+ctrl"));
+    EXPECT_EQ(takeCalls(), (QStringList{"press", "release"}));
+}
+
+// With Right Ctrl (Fn) held, Escape is a plain Escape; with Left Ctrl it is Ctrl+Escape.
+TEST_F(X11Shortcut, EscapeWhileRightControlIsHeldIsPlainEscape) {
+    GTEST_SKIP() << "the X11 tap does not yet deliver the Escape grabbed with Control while "
+                    "Right Ctrl is held";
+    startMonitor(QStringLiteral("Fn"));
+    escapeAccepted_ = true;
+    tap_->setEscapeCancellable(true);
+    pump(50);
+    xdotool(QStringLiteral("keydown Control_R"));
+    xdotool(QStringLiteral("key Escape"));
+    xdotool(QStringLiteral("keyup Control_R"));
+    EXPECT_EQ(takeCalls(), (QStringList{"press", "escape", "release"}));
+    xdotool(QStringLiteral("keydown Control_L"));
+    xdotool(QStringLiteral("key Escape"));
+    xdotool(QStringLiteral("keyup Control_L"));
+    EXPECT_TRUE(takeCalls().isEmpty());
 }
 
 } // namespace

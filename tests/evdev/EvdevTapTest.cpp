@@ -1,5 +1,6 @@
 #include "FakeEvdevDevice.h"
 
+#include "Parlo/platform/keyboard/KeyboardLayout.h"
 #include "Parlo/platform/keyboard/KeyboardTapFactory.h"
 #include "Parlo/platform/keyboard/evdev/EvdevKeyMap.h"
 #include "Parlo/platform/keyboard/evdev/EvdevKeyboard.h"
@@ -20,6 +21,7 @@ struct CodeCase {
     unsigned code;
     KeyModel::KeyCode keyCode;
     KeyModel::Flags modifierFlag;
+    // The key's name on the US layout.
     std::optional<const char*> characters;
 };
 
@@ -31,25 +33,29 @@ const CodeCase codeCases[] = {
     {KEY_RIGHTALT, Key::rightOption, KeyModel::optionFlag, std::nullopt},
     {KEY_LEFTMETA, Key::command, KeyModel::commandFlag, std::nullopt},
     {KEY_RIGHTSHIFT, Key::rightShift, KeyModel::shiftFlag, std::nullopt},
-    {KEY_ESC, Key::escape, 0, "\x1b"},
-    {KEY_ENTER, Key::returnKey, 0, "\r"},
-    {KEY_TAB, Key::tab, 0, "\t"},
+    {KEY_ESC, Key::escape, 0, std::nullopt},
+    {KEY_ENTER, Key::returnKey, 0, std::nullopt},
+    {KEY_TAB, Key::tab, 0, std::nullopt},
     {KEY_SPACE, Key::space, 0, " "},
-    {KEY_BACKSPACE, Key::deleteKey, 0, "\b"},
+    {KEY_BACKSPACE, Key::deleteKey, 0, std::nullopt},
     {KEY_K, Key::k, 0, "k"},
     {KEY_A, Key::a, 0, "a"},
     {KEY_5, Key::five, 0, "5"},
     {KEY_SLASH, Key::slash, 0, "/"},
-    {KEY_F5, Key::f5, 0, std::nullopt},
+    {KEY_F5, Key::f5, 0, "F5"},
     {KEY_VOLUMEUP, Key::unknown, 0, std::nullopt},
 };
 
 TEST(EvdevKeyMap, TranslatesCodesIntoTheKeyModel) {
+    const std::optional<Parlo::KeyboardLayout> us =
+        Parlo::KeyboardLayout::fromNames({.layout = "us"});
+    ASSERT_TRUE(us);
     for (const CodeCase& c : codeCases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Parlo::EvdevKeyMap::keyCode(c.code), c.keyCode);
         EXPECT_EQ(Parlo::EvdevKeyMap::modifierFlag(c.code), c.modifierFlag);
-        const std::optional<QString> characters = Parlo::EvdevKeyMap::characters(c.code);
+        const std::optional<QString> characters =
+            us->characters(c.code + Parlo::EvdevKeyMap::xkbKeycodeOffset);
         EXPECT_EQ(characters.has_value(), c.characters.has_value());
         if (characters && c.characters) {
             EXPECT_EQ(*characters, QString::fromLatin1(*c.characters));
@@ -76,6 +82,20 @@ protected:
         keyboard();
         for (const auto& [code, value] : keys)
             device_->queueKey(code, value);
+        keyboard_->readEvents();
+    }
+
+    // Keys stamped with their kernel time in milliseconds.
+    struct TimedKey {
+        unsigned code;
+        int value;
+        int milliseconds;
+    };
+    void playTimed(std::initializer_list<TimedKey> keys) {
+        keyboard();
+        for (const TimedKey& key : keys)
+            device_->queueKey(key.code, key.value,
+                              {key.milliseconds / 1000, (key.milliseconds % 1000) * 1000});
         keyboard_->readEvents();
     }
 
@@ -140,6 +160,27 @@ TEST_F(EvdevKeyboardSequence, AcceptedEscapeIsSwallowedDownAndUp) {
           {KEY_ESC, 0}});
     EXPECT_EQ(calls_, (QStringList{"escape", "escape"}));
     EXPECT_EQ(forwardedKeys(), (QStringList{"42:1", "1:1", "1:0"}));
+}
+
+// The Control that Right Ctrl (Fn) brings does not make an Escape a Ctrl+Escape; Left Ctrl does.
+TEST_F(EvdevKeyboardSequence, EscapeWhileRightControlIsHeldIsPlainEscape) {
+    play({{KEY_RIGHTCTRL, 1}, {KEY_ESC, 1}, {KEY_ESC, 0}, {KEY_RIGHTCTRL, 0}});
+    EXPECT_EQ(calls_, (QStringList{"press", "escape", "release"}));
+    play({{KEY_LEFTCTRL, 1}, {KEY_ESC, 1}, {KEY_ESC, 0}, {KEY_LEFTCTRL, 0}});
+    EXPECT_EQ(calls_, (QStringList{"press", "escape", "release"}));
+    EXPECT_EQ(forwardedKeys(), (QStringList{"97:1", "97:0", "29:1", "1:1", "1:0", "29:0"}));
+}
+
+// Read in one go, as after a stall of the main thread: the kernel's times decide.
+TEST_F(EvdevKeyboardSequence, HoldsAreTimedOnKernelTime) {
+    playTimed({{KEY_RIGHTCTRL, 1, 1000},
+               {KEY_RIGHTCTRL, 0, 1600},
+               {KEY_RIGHTCTRL, 1, 1700},
+               {KEY_RIGHTCTRL, 0, 2700}});
+    EXPECT_EQ(calls_, (QStringList{"press", "release", "press", "release"}));
+    EXPECT_FALSE(monitor_.latched());
+    playTimed({{KEY_RIGHTCTRL, 1, 5000}, {KEY_RIGHTCTRL, 0, 5100}, {KEY_RIGHTCTRL, 1, 5300}});
+    EXPECT_TRUE(monitor_.latched());
 }
 
 TEST_F(EvdevKeyboardSequence, GrabsOnlyOnceEveryKeyIsUp) {

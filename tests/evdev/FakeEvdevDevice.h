@@ -37,9 +37,10 @@ public:
     void forward(const input_event& event) override { forwarded.push_back(event); }
     bool gone() const override { return false; }
 
-    void queueKey(unsigned code, int value) {
-        pending.push_back(input_event{{}, EV_KEY, static_cast<__u16>(code), value});
-        pending.push_back(input_event{{}, EV_SYN, SYN_REPORT, 0});
+    // `time` zero: the device does not stamp its events.
+    void queueKey(unsigned code, int value, timeval time = {}) {
+        pending.push_back(input_event{time, EV_KEY, static_cast<__u16>(code), value});
+        pending.push_back(input_event{time, EV_SYN, SYN_REPORT, 0});
     }
 
     std::deque<input_event> pending;

@@ -17,7 +17,14 @@ public:
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool cancellable) override { escapeCancellable = cancellable; }
 
+    bool combinationTaken() const override { return taken_; }
+
     bool deliver(ParloCore::KeyModel::EventType type, const ParloCore::TapEvent& event);
+    // Another application takes (or gives back) the combination.
+    void setTaken(bool taken) {
+        taken_ = taken;
+        combinationTakenChanged();
+    }
 
     // Whether `start` succeeds (the session lets the process watch the keyboard).
     bool permitted = true;
@@ -29,6 +36,7 @@ public:
 
 private:
     Handler handler_;
+    bool taken_ = false;
 };
 
 } // namespace ParloTesting

@@ -101,6 +101,19 @@ TEST_F(SetupModelTest, refreshNotifiesOnlyWhatChanged) {
     EXPECT_TRUE(model->installedIDs().contains("de-DE"));
 }
 
+TEST_F(SetupModelTest, refreshReadsWhetherTheShortcutIsTaken) {
+    model->refresh();
+    EXPECT_FALSE(model->shortcutTaken());
+    QSignalSpy taken(model.get(), &SetupModel::shortcutTakenChanged);
+    permissions.shortcutTaken = true;
+    model->refresh();
+    EXPECT_TRUE(model->shortcutTaken());
+    permissions.shortcutTaken = false;
+    model->refresh();
+    EXPECT_FALSE(model->shortcutTaken());
+    EXPECT_EQ(taken.count(), 2);
+}
+
 TEST_F(SetupModelTest, supportedLanguagesAreSortedByDisplayNameAsPlainStrings) {
     // "zz-ZZ" has no English name, so its name is lower-case and sorts after every capital.
     languages.supported = {"zz-ZZ", "fr-FR", "de-DE", "en-US", "en-GB"};

@@ -50,6 +50,8 @@ MonitorScenario::MonitorScenario() {
             return escapeAccepts_;
         },
         std::move(tap), clock_);
+    QObject::connect(monitor_.get(), &ParloCore::ShortcutMonitor::takenCombinationPressed,
+                     [this] { calls_.append(QStringLiteral("taken")); });
     monitor_->start();
     tap_->log = &calls_;
 }
@@ -84,6 +86,10 @@ QString MonitorScenario::perform(const QString& step) {
         escapeAccepts_ = step.endsWith(QStringLiteral("accepts"));
         return {};
     }
+    if (step == QStringLiteral("taken on") || step == QStringLiteral("taken off")) {
+        tap_->setTaken(step.endsWith(QStringLiteral("on")));
+        return {};
+    }
     if (step == QStringLiteral("recording on") || step == QStringLiteral("recording off")) {
         ParloCore::isRecordingShortcut = step.endsWith(QStringLiteral("on"));
         return {};
@@ -102,7 +108,14 @@ QString MonitorScenario::playEvent(const QString& event) {
     if (event == QStringLiteral("disabled")) {
         swallowed = tap_->deliver(KeyModel::tapDisabledByTimeout, {});
     } else {
-        const QStringList words = event.split(u' ');
+        QStringList words = event.split(u' ');
+        std::optional<std::chrono::nanoseconds> time;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (!words[i].startsWith(u'@'))
+                continue;
+            time = std::chrono::milliseconds(words.takeAt(i).mid(1).chopped(2).toInt());
+            break;
+        }
         const ScriptKey* key = findKey(words.value(0));
         if (!key || words.size() < 2)
             return QStringLiteral("unknown event");
@@ -118,7 +131,7 @@ QString MonitorScenario::playEvent(const QString& event) {
                 flags |= key->modifierFlag;
         }
         const std::uint32_t nativeCode = key->name == std::string_view("bad") ? 0 : key->code + 8u;
-        swallowed = tap_->deliver(type, {key->code, flags, nativeCode});
+        swallowed = tap_->deliver(type, {key->code, flags, nativeCode, time});
     }
     QStringList outcome{swallowed ? QStringLiteral("swallow") : QStringLiteral("pass")};
     for (const QString& call : std::as_const(calls_))

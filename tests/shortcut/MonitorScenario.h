@@ -17,12 +17,15 @@ namespace ParloTesting {
 //   combo ⌥ ⌘ K            the stored combination from now on
 //   escape accepts|refuses what onEscape answers from now on
 //   recording on|off       the recorder's process-wide flag
+//   taken on|off           another application holds the combination
 //   disabled -> pass release enable
 //   k down opt cmd -> swallow press
+//   fn down @1200ms -> pass press   the event stamped with its time on the tap's clock
 // An event line names the key (fn, ctrl, opt, shift, cmd, esc, k, a, space, bad: a key the
 // platform cannot convert), its direction (down, repeat, up) and the modifiers held, then
 // after `->` the verdict and the calls it must cause in order: press, release, escape,
-// enable, watch (the tap was told a new combination).
+// enable, watch (the tap was told a new combination), taken (the taken combination was
+// pressed).
 class MonitorScenario {
 public:
     MonitorScenario();

@@ -243,6 +243,61 @@ const Scenario scenarios[] = {
         fn up -> pass watch
         fn down -> pass press
     )"},
+    // The main thread stalls: events are handled later than they happened, and the holds
+    // count on the events' own times.
+    {"PressHandledLateIsStillAHold", R"(
+        fn down @0ms -> pass press
+        +1100ms
+        fn up @1000ms -> pass release
+        # this press waits 500 ms for the main thread: timed on the monitor's clock, the
+        # 600 ms hold would be a 100 ms tap, and the next press would latch
+        +500ms
+        fn down @1100ms -> pass press
+        +100ms
+        fn up @1700ms -> pass release
+        +100ms
+        fn down @1800ms -> pass press
+        +1000ms
+        fn up @2800ms -> pass release
+    )"},
+    {"QuickTapReleasedLateStillLatches", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        k down opt cmd @0ms -> swallow watch press
+        +800ms
+        # a 100 ms tap whose release waited 700 ms for the main thread
+        k up opt cmd @100ms -> swallow release
+        +10ms
+        k down opt cmd @400ms -> swallow press
+        +2000ms
+        k up opt cmd @2400ms -> swallow
+        +1000ms
+        k down opt cmd @3400ms -> swallow release
+        k up opt cmd @3500ms -> swallow
+    )"},
+    {"TapDisabledTimedOnTheEventClock", R"(
+        # the tap's clock runs 5 s behind the monitor's
+        +5000ms
+        fn down @0ms -> pass press
+        +100ms
+        disabled -> pass release enable
+        # 600 ms after that quick tap: no latch
+        +600ms
+        fn down @700ms -> pass press
+        +1000ms
+        fn up @1700ms -> pass release
+    )"},
+    {"TakenCombinationPressedStartsNothing", R"(
+        combo ⌥ ⌘ K
+        +1000ms
+        taken on
+        k down opt cmd -> pass watch taken
+        k up opt cmd -> pass
+        esc down -> pass escape
+        taken off
+        k down opt cmd -> swallow press
+        k up opt cmd -> swallow release
+    )"},
 };
 
 class ShortcutMonitorScenario : public testing::TestWithParam<Scenario> {};

@@ -1,5 +1,7 @@
 #include "X11KeyMap.h"
 
+#include "Parlo/platform/keyboard/KeyboardLayout.h"
+
 #include <QStringList>
 
 #include <X11/XKBlib.h>
@@ -141,27 +143,6 @@ KeyModel::Flags modifierFlagForKeysym(KeySym keysym) {
     }
 }
 
-// The character a keysym types: Latin-1 keysyms are their code points, Unicode keysyms carry
-// theirs above 0x1000000.
-char32_t characterForKeysym(KeySym keysym) {
-    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-        return char32_t(keysym);
-    if (keysym >= 0x1000100 && keysym <= 0x110FFFF)
-        return char32_t(keysym - 0x1000000);
-    switch (keysym) {
-    case XK_Return:
-        return U'\r';
-    case XK_Tab:
-        return U'\t';
-    case XK_BackSpace:
-        return U'\b';
-    case XK_Escape:
-        return U'\x1b';
-    default:
-        return 0;
-    }
-}
-
 unsigned maskForKeysym(Display* display, KeySym keysym) {
     return XkbKeysymToModifiers(display, keysym);
 }
@@ -171,26 +152,18 @@ unsigned maskForKeysym(Display* display, KeySym keysym) {
 void X11KeyMap::load(Display* display) {
     entries_ = {};
     modifierKeycodes_.clear();
-    // Asked of the server each time: Xlib's cached map can lag behind a layout switch.
-    XkbDescPtr keyboard = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-    if (keyboard) {
-        for (unsigned keycode = keyboard->min_key_code;
-             keycode <= keyboard->max_key_code && keycode < entries_.size(); ++keycode) {
-            if (XkbKeyNumGroups(keyboard, keycode) == 0 ||
-                XkbKeyGroupWidth(keyboard, keycode, 0) == 0)
-                continue;
-            const KeySym keysym = XkbKeySymEntry(keyboard, keycode, 0, 0);
-            if (keysym == NoSymbol)
-                continue;
-            Entry& entry = entries_[keycode];
-            entry.keysym = keysym;
-            entry.keyCode = keyCodeForKeysym(keysym);
-            entry.modifierFlag = modifierFlagForKeysym(keysym);
-            entry.character = characterForKeysym(keysym);
-            if (entry.modifierFlag)
-                modifierKeycodes_.push_back(keycode);
-        }
-        XkbFreeKeyboard(keyboard, 0, True);
+    const KeyboardLayout layout = KeyboardLayout::fromDisplay(display);
+    for (unsigned keycode = 0; keycode < entries_.size(); ++keycode) {
+        const KeySym keysym = layout.keysym(keycode);
+        if (keysym == NoSymbol)
+            continue;
+        Entry& entry = entries_[keycode];
+        entry.keysym = keysym;
+        entry.keyCode = keyCodeForKeysym(keysym);
+        entry.modifierFlag = modifierFlagForKeysym(keysym);
+        entry.characters = KeyboardLayout::charactersOfKeysym(keysym);
+        if (entry.modifierFlag)
+            modifierKeycodes_.push_back(keycode);
     }
     escape_ = keycodeForKeysym(XK_Escape).value_or(0);
 
@@ -223,10 +196,7 @@ KeyModel::Flags X11KeyMap::modifierFlag(unsigned keycode) const {
 }
 
 std::optional<QString> X11KeyMap::characters(unsigned keycode) const {
-    if (keycode >= entries_.size() || entries_[keycode].character == 0)
-        return std::nullopt;
-    const char32_t character = entries_[keycode].character;
-    return QString::fromUcs4(&character, 1);
+    return keycode < entries_.size() ? entries_[keycode].characters : std::nullopt;
 }
 
 std::optional<X11KeyMap::Combination> X11KeyMap::combination(const QString& combo) const {

@@ -13,7 +13,7 @@ typedef struct _XDisplay Display;
 namespace Parlo {
 
 // The keyboard map of one X display in the terms of the key model: which model key code and
-// modifier flag each X keycode stands for, the characters it types without modifiers, and the
+// modifier flag each X keycode stands for, its name (KeyboardLayout), and the
 // keycode and X modifier mask a combination string needs. Rebuild it when the keymap changes.
 class X11KeyMap {
 public:
@@ -43,7 +43,7 @@ private:
     struct Entry {
         ParloCore::KeyModel::KeyCode keyCode = ParloCore::KeyModel::Key::unknown;
         ParloCore::KeyModel::Flags modifierFlag = 0;
-        char32_t character = 0;
+        std::optional<QString> characters;
         unsigned long keysym = 0;
     };
 

@@ -62,6 +62,8 @@ Column {
         SettingsRow {
             width: parent.width
             title: qsTr("Shortcut")
+            detail: content.model.shortcutTaken
+                    ? qsTr("The combination is in use by another application.") : undefined
 
             ShortcutRecorder {
                 objectName: "shortcutRecorder"

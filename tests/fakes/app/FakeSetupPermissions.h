@@ -14,10 +14,12 @@ public:
     bool isAccessibilityTrusted() override { return accessibility; }
     void requestAccessibility() override { ++accessibilityRequests; }
     void openSettings(Parlo::Permission permission) override { opened.append(permission); }
+    bool isShortcutTaken() override { return shortcutTaken; }
 
     Parlo::MicrophoneStatus microphone = Parlo::MicrophoneStatus::notDetermined;
     Parlo::MicrophoneStatus microphoneAnswer = Parlo::MicrophoneStatus::authorized;
     bool accessibility = false;
+    bool shortcutTaken = false;
     int microphoneRequests = 0;
     int accessibilityRequests = 0;
     QList<Parlo::Permission> opened;

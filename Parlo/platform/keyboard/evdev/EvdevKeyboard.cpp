@@ -2,6 +2,8 @@
 
 #include "EvdevKeyMap.h"
 
+#include "ParloCore/shortcut/HeldModifiers.h"
+
 namespace Parlo {
 
 namespace KeyModel = ParloCore::KeyModel;
@@ -12,12 +14,20 @@ constexpr unsigned modifierCodes[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTR
                                       KEY_RIGHTCTRL, KEY_LEFTALT,    KEY_RIGHTALT,
                                       KEY_LEFTMETA,  KEY_RIGHTMETA,  KEY_FN};
 
-KeyModel::Flags flagsOf(const EvdevKeyState& held) {
-    KeyModel::Flags flags = 0;
+KeyModel::Flags flagsOf(const EvdevKeyState& held, KeyModel::KeyCode key) {
+    ParloCore::HeldModifiers modifiers(key);
     for (const unsigned code : modifierCodes)
         if (held.test(code))
-            flags |= EvdevKeyMap::modifierFlag(code);
-    return flags;
+            modifiers.add(EvdevKeyMap::modifierFlag(code));
+    return modifiers.flags();
+}
+
+// Kernel time; a device that does not stamp its events gives none.
+std::optional<std::chrono::nanoseconds> timeOf(const input_event& event) {
+    if (event.input_event_sec == 0 && event.input_event_usec == 0)
+        return std::nullopt;
+    return std::chrono::seconds(event.input_event_sec) +
+           std::chrono::microseconds(event.input_event_usec);
 }
 
 } // namespace
@@ -54,8 +64,8 @@ void EvdevKeyboard::handleKey(const input_event& event) {
     const KeyModel::EventType type = EvdevKeyMap::modifierFlag(event.code) ? KeyModel::flagsChanged
                                      : event.value == 0                    ? KeyModel::keyUp
                                                                            : KeyModel::keyDown;
-    const ParloCore::TapEvent tapEvent{EvdevKeyMap::keyCode(event.code), flagsOf(*held_),
-                                       event.code};
+    const KeyModel::KeyCode key = EvdevKeyMap::keyCode(event.code);
+    const ParloCore::TapEvent tapEvent{key, flagsOf(*held_, key), event.code, timeOf(event)};
     const bool swallow = (*handler_)(type, tapEvent);
     // Until the grab the session has seen the event already.
     if (grabbed_ && !swallow)

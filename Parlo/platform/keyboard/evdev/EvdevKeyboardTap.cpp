@@ -121,11 +121,18 @@ void EvdevKeyboardTap::readHotplug() {
     udev_device_unref(device);
 }
 
+// Only key-downs that carry Control, Option or Command get here, so reading the layout again
+// when it is older than a second costs little and follows layout switches.
 std::optional<ParloCore::KeyEvent>
 EvdevKeyboardTap::keyEvent(ParloCore::KeyModel::EventType type,
                            const ParloCore::TapEvent& event) const {
-    return ParloCore::KeyEvent{type, event.keyCode, event.flags,
-                               EvdevKeyMap::characters(event.nativeCode)};
+    if (!layout_ || layoutAge_.hasExpired(layoutLifetime.count())) {
+        layout_ = KeyboardLayout::ofSession();
+        layoutAge_.start();
+    }
+    return ParloCore::KeyEvent{
+        type, event.keyCode, event.flags,
+        layout_->characters(event.nativeCode + EvdevKeyMap::xkbKeycodeOffset)};
 }
 
 } // namespace Parlo

@@ -2,10 +2,14 @@
 
 #include "EvdevKeyboard.h"
 
+#include "Parlo/platform/keyboard/KeyboardLayout.h"
+
 #include "ParloCore/shortcut/KeyboardTap.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -25,6 +29,8 @@ class EvdevKeyboardTap final : public QObject, public ParloCore::KeyboardTap {
 public:
     explicit EvdevKeyboardTap(QObject* parent = nullptr);
     ~EvdevKeyboardTap() override;
+
+    static constexpr std::chrono::milliseconds layoutLifetime{1000};
 
     // Whether this process may read the keyboards and create uinput devices.
     static bool usable();
@@ -53,6 +59,9 @@ private:
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
     std::unique_ptr<QSocketNotifier> monitorNotifier_;
+    // The session's layout (KeyboardLayout::ofSession), read when a key event is first asked for.
+    mutable std::optional<KeyboardLayout> layout_;
+    mutable QElapsedTimer layoutAge_;
 };
 
 } // namespace Parlo

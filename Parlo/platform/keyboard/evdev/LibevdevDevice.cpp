@@ -1,6 +1,7 @@
 #include "LibevdevDevice.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -34,6 +35,8 @@ std::unique_ptr<LibevdevDevice> LibevdevDevice::open(const QByteArray& path) {
         ::close(fd);
         return nullptr;
     }
+    // Events are stamped on the monotonic clock, which no change of the wall clock moves.
+    libevdev_set_clock_id(device, CLOCK_MONOTONIC);
     return std::unique_ptr<LibevdevDevice>(new LibevdevDevice(fd, device, twin));
 }
 

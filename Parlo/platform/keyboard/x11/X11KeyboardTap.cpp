@@ -4,6 +4,8 @@
 #include <QTimer>
 
 // Xlib after Qt: its macros (Bool, Status) break Qt headers included later.
+#include "ParloCore/shortcut/HeldModifiers.h"
+
 #include "Parlo/platform/x11/X11ErrorTrap.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -24,12 +26,8 @@ X11KeyboardTap::~X11KeyboardTap() {
 bool X11KeyboardTap::start(Handler handler) {
     if (!display_ && !openConnection())
         return false;
-    if (!updateGrabs()) {
-        // Another client holds the combination.
-        closeConnection();
-        return false;
-    }
     handler_ = std::move(handler);
+    updateGrabs();
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11KeyboardTap::readEvents);
     scheduleRead();
@@ -124,9 +122,9 @@ void X11KeyboardTap::handleXEvent(XEvent& event) {
     if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_) {
         if (XGetEventData(display_, &event.xcookie)) {
             const int evtype = event.xcookie.evtype;
+            const auto* raw = static_cast<XIRawEvent*>(event.xcookie.data);
             if (evtype == XI_RawKeyPress || evtype == XI_RawKeyRelease)
-                handleRawKey(evtype,
-                             unsigned(static_cast<XIRawEvent*>(event.xcookie.data)->detail));
+                handleRawKey(evtype, unsigned(raw->detail), raw->time);
             XFreeEventData(display_, &event.xcookie);
         }
         return;
@@ -149,7 +147,7 @@ void X11KeyboardTap::handleXEvent(XEvent& event) {
     }
 }
 
-void X11KeyboardTap::handleRawKey(int evtype, unsigned keycode) {
+void X11KeyboardTap::handleRawKey(int evtype, unsigned keycode, unsigned long time) {
     if (keycode >= pressed_.size())
         return;
     const bool press = evtype == XI_RawKeyPress;
@@ -165,7 +163,7 @@ void X11KeyboardTap::handleRawKey(int evtype, unsigned keycode) {
     const KeyModel::EventType type = keyMap_.modifierFlag(keycode) ? KeyModel::flagsChanged
                                      : press                       ? KeyModel::keyDown
                                                                    : KeyModel::keyUp;
-    handler_(type, tapEvent(keycode)); // already delivered: the verdict cannot apply
+    handler_(type, tapEvent(keycode, time)); // already delivered: the verdict cannot apply
     if (!press && heldKey_ && *heldKey_ == keycode)
         releaseHeldKey();
 }
@@ -183,7 +181,7 @@ std::optional<unsigned long> X11KeyboardTap::takeGrabbedPress(unsigned keycode) 
 
 void X11KeyboardTap::handleGrabbedPress(unsigned keycode, unsigned long time) {
     pressed_.set(keycode);
-    const bool swallow = handler_(KeyModel::keyDown, tapEvent(keycode));
+    const bool swallow = handler_(KeyModel::keyDown, tapEvent(keycode, time));
     if (swallow) {
         XAllowEvents(display_, AsyncKeyboard, CurrentTime);
         // The grab would last until the key comes up and take every other key meanwhile.
@@ -233,7 +231,7 @@ void X11KeyboardTap::ungrabEscape() {
     ungrab(keyMap_.escapeKeycode(), ControlMask);
 }
 
-bool X11KeyboardTap::updateGrabs() {
+void X11KeyboardTap::updateGrabs() {
     bool ok = true;
     const std::optional<X11KeyMap::Combination> wanted = keyMap_.combination(combination_);
     const bool same = wanted && grabbedCombination_ &&
@@ -263,7 +261,30 @@ bool X11KeyboardTap::updateGrabs() {
         }
     }
     XFlush(display_);
-    return ok;
+    setCombinationTaken(!ok);
+}
+
+// While another client holds the combination, it is asked for again now and then: the tap
+// takes it as soon as it is free.
+void X11KeyboardTap::setCombinationTaken(bool taken) {
+    if (taken && !regrab_) {
+        regrab_ = new QTimer(this);
+        regrab_->setInterval(regrabInterval);
+        connect(regrab_, &QTimer::timeout, this, [this] {
+            updateGrabs();
+            scheduleRead();
+        });
+    }
+    if (regrab_) {
+        if (taken)
+            regrab_->start();
+        else
+            regrab_->stop();
+    }
+    if (taken == combinationTaken_)
+        return;
+    combinationTaken_ = taken;
+    combinationTakenChanged();
 }
 
 void X11KeyboardTap::releaseGrabs() {
@@ -304,24 +325,23 @@ void X11KeyboardTap::releaseHeldKey() {
     XFlush(display_);
 }
 
-KeyModel::Flags X11KeyboardTap::currentFlags(bool fnCountsAsControl) const {
-    KeyModel::Flags flags = 0;
-    for (const unsigned keycode : keyMap_.modifierKeycodes()) {
-        if (!pressed_.test(keycode))
-            continue;
-        KeyModel::Flags flag = keyMap_.modifierFlag(keycode);
-        if (!fnCountsAsControl && (flag & KeyModel::secondaryFnFlag))
-            flag &= ~KeyModel::controlFlag;
-        flags |= flag;
-    }
-    return flags;
+ParloCore::TapEvent X11KeyboardTap::tapEvent(unsigned keycode, unsigned long time) {
+    const KeyModel::KeyCode key = keyMap_.keyCode(keycode);
+    ParloCore::HeldModifiers held(key);
+    for (const unsigned modifier : keyMap_.modifierKeycodes())
+        if (pressed_.test(modifier))
+            held.add(keyMap_.modifierFlag(modifier));
+    return {key, held.flags(), keycode, serverTime(time)};
 }
 
-// Right Ctrl plays Fn. Escape pressed while it is held (cancelling a dictation made by holding
-// it) is a plain Escape, not Ctrl+Escape.
-ParloCore::TapEvent X11KeyboardTap::tapEvent(unsigned keycode) const {
-    const bool escape = keycode == keyMap_.escapeKeycode();
-    return {keyMap_.keyCode(keycode), currentFlags(!escape), keycode};
+// X server time counts milliseconds in 32 bits and wraps after 49 days.
+std::chrono::nanoseconds X11KeyboardTap::serverTime(unsigned long time) {
+    const auto milliseconds = std::uint32_t(time);
+    if (lastServerTime_ &&
+        milliseconds<*lastServerTime_&& * lastServerTime_ - milliseconds> 0x80000000u)
+        serverTimeWraps_ += std::int64_t(1) << 32;
+    lastServerTime_ = milliseconds;
+    return std::chrono::milliseconds(serverTimeWraps_ + milliseconds);
 }
 
 } // namespace Parlo

@@ -7,9 +7,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <bitset>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 class QSocketNotifier;
+class QTimer;
 union _XEvent;
 
 namespace Parlo {
@@ -36,6 +39,11 @@ public:
                                                 const ParloCore::TapEvent& event) const override;
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool cancellable) override;
+    // Another client's passive grab on the combination keeps it from this tap; the tap then
+    // only watches it (and asks for it again every few seconds).
+    bool combinationTaken() const override { return combinationTaken_; }
+
+    static constexpr std::chrono::milliseconds regrabInterval{2000};
 
 private:
     bool openConnection();
@@ -43,25 +51,26 @@ private:
     void readEvents();
     void scheduleRead();
     void handleXEvent(_XEvent& event);
-    void handleRawKey(int evtype, unsigned keycode);
+    void handleRawKey(int evtype, unsigned keycode, unsigned long time);
     void handleGrabbedPress(unsigned keycode, unsigned long time);
     // The grabbed copy of a press just seen raw, with its server time; none when no grab of
     // ours activated.
     std::optional<unsigned long> takeGrabbedPress(unsigned keycode);
     bool isGrabbed(unsigned keycode) const;
-    ParloCore::KeyModel::Flags currentFlags(bool fnCountsAsControl) const;
     void reloadKeymap();
     // Grabs (or releases) `keycode` with `modifiers` in every lock variant; returns the X
     // error, Success when all grabs were taken.
     int grab(unsigned char keycode, unsigned modifiers);
     void ungrab(unsigned char keycode, unsigned modifiers);
-    bool updateGrabs();
+    void updateGrabs();
+    void setCombinationTaken(bool taken);
     bool grabEscape();
     void ungrabEscape();
     void releaseGrabs();
     void grabHeldKey(unsigned char keycode);
     void releaseHeldKey();
-    ParloCore::TapEvent tapEvent(unsigned keycode) const;
+    ParloCore::TapEvent tapEvent(unsigned keycode, unsigned long time);
+    std::chrono::nanoseconds serverTime(unsigned long time);
 
     QByteArray displayName_;
     Display* display_ = nullptr;
@@ -80,6 +89,10 @@ private:
     // The swallowed key being held: grabbed with every subset of the combination's modifiers
     // until it comes up, so its repeats are swallowed even after the modifiers are released.
     std::optional<unsigned char> heldKey_;
+    bool combinationTaken_ = false;
+    QTimer* regrab_ = nullptr;
+    std::optional<std::uint32_t> lastServerTime_;
+    std::int64_t serverTimeWraps_ = 0;
 };
 
 } // namespace Parlo
