@@ -9,4 +9,9 @@ namespace ParloCore {
 // separator.
 bool containsControlCharacter(QStringView text);
 
+// A bidirectional embedding, override or isolate control (U+202A–U+202E, U+2066–U+2069).
+constexpr bool isBidiControl(char32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 } // namespace ParloCore

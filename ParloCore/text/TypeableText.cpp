@@ -1,15 +1,13 @@
 #include "TypeableText.h"
 
+#include "ControlCharacters.h"
+
 #include <QChar>
 #include <QTextBoundaryFinder>
 
 namespace ParloCore {
 
 namespace {
-
-bool isBidiControl(char32_t code) {
-    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
 
 bool isDropped(char32_t code) {
     if (code == u'\t' || code == u'\n')
