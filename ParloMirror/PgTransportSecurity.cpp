@@ -2,6 +2,8 @@
 
 #include "PgServiceFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace ParloCore {
@@ -19,6 +21,21 @@ bool isLocalHost(const QString& host) {
 QString setting(const QHash<QString, QString>& service, const QString& key, const char* variable) {
     return service.contains(key) ? service.value(key) : qEnvironmentVariable(variable);
 }
+bool verifiesServer(const QString& mode) {
+    return mode == verifyFull || mode == QStringLiteral("verify-ca");
+}
+
+QString rootCertificateMissingFor(const QHash<QString, QString>& service, const QString& mode) {
+    if (!verifiesServer(mode))
+        return {};
+    QString path = setting(service, QStringLiteral("sslrootcert"), "PGSSLROOTCERT");
+    // libpq 16 and later read "system" as the system's certificate store.
+    if (path == QStringLiteral("system"))
+        return {};
+    if (path.isEmpty())
+        path = QDir::home().filePath(QStringLiteral(".postgresql/root.crt"));
+    return QFileInfo::exists(path) ? QString() : path;
+}
 } // namespace
 
 bool PgTransportSecurity::isOnThisComputer(const QString& hosts) {
@@ -30,18 +47,21 @@ bool PgTransportSecurity::isOnThisComputer(const QString& hosts) {
 }
 
 PgTransportSecurity PgTransportSecurity::forService(const QString& service) {
-    const QHash<QString, QString> values = PgServiceFile::values(
-        service, {QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("sslmode")});
-    const QString chosen = setting(values, QStringLiteral("sslmode"), "PGSSLMODE");
-    if (!chosen.isEmpty())
-        return {chosen, false};
-    // libpq connects to hostaddr when it is given, else to host.
-    const QString hostaddr = setting(values, QStringLiteral("hostaddr"), "PGHOSTADDR");
-    const QString host =
-        hostaddr.isEmpty() ? setting(values, QStringLiteral("host"), "PGHOST") : hostaddr;
-    if (isOnThisComputer(host))
-        return {QStringLiteral("prefer"), false};
-    return {verifyFull, true};
+    const QHash<QString, QString> values =
+        PgServiceFile::values(service, {QStringLiteral("host"), QStringLiteral("hostaddr"),
+                                        QStringLiteral("sslmode"), QStringLiteral("sslrootcert")});
+    PgTransportSecurity security;
+    security.sslMode = setting(values, QStringLiteral("sslmode"), "PGSSLMODE");
+    if (security.sslMode.isEmpty()) {
+        // libpq connects to hostaddr when it is given, else to host.
+        const QString hostaddr = setting(values, QStringLiteral("hostaddr"), "PGHOSTADDR");
+        const QString host =
+            hostaddr.isEmpty() ? setting(values, QStringLiteral("host"), "PGHOST") : hostaddr;
+        security.imposed = !isOnThisComputer(host);
+        security.sslMode = security.imposed ? verifyFull : QStringLiteral("prefer");
+    }
+    security.missingRootCertificate = rootCertificateMissingFor(values, security.sslMode);
+    return security;
 }
 
 QByteArray PgTransportSecurity::connectionParameters(const QString& service) const {

@@ -15,6 +15,10 @@ struct PgTransportSecurity {
     // "prefer".
     QString sslMode;
     bool imposed = false;
+    // The root certificate file the mode needs to verify the server but that does not exist
+    // (sslrootcert of the service, else PGSSLROOTCERT, else ~/.postgresql/root.crt); empty
+    // when the mode verifies nothing or the file is there.
+    QString missingRootCertificate;
 
     static PgTransportSecurity forService(const QString& service);
     // Whether every host of a libpq host setting (comma-separated) is this computer.

@@ -47,7 +47,7 @@ public:
     static constexpr std::chrono::milliseconds defaultLongestRetryDelay{60000};
     // Changes are also pulled this often, and at every connection, so one whose notification
     // was lost still arrives.
-    static constexpr std::chrono::milliseconds defaultPullInterval{60000};
+    static constexpr std::chrono::milliseconds defaultPullInterval{30000};
 
     explicit StoreMirror(Store& store,
                          QString service = ModelContainerFactory::cloudKitContainerIdentifier,
@@ -62,6 +62,8 @@ public:
     // The libpq sslmode of the last connection attempt (see PgTransportSecurity); empty before
     // the first.
     QString sslMode() const { return transport_.sslMode; }
+    // The root certificate that sslMode needs and that is missing (see PgTransportSecurity).
+    QString missingRootCertificate() const { return transport_.missingRootCertificate; }
     // Local changes the server has not confirmed yet.
     qint64 pendingChangeCount();
     // Local changes the server refused; they wait until their record changes again.

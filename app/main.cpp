@@ -4,6 +4,7 @@
 #include "Parlo/desktop/QuitSignals.h"
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/TrayIcon.h"
+#include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
 #include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/dictation/ServiceError.h"
@@ -15,6 +16,37 @@
 #include <cstdio>
 
 namespace {
+
+QString stateName(ParloCore::StoreMirror::Status status) {
+    switch (status) {
+    case ParloCore::StoreMirror::Status::off:
+        return {};
+    case ParloCore::StoreMirror::Status::connecting:
+        return QStringLiteral("connecting");
+    case ParloCore::StoreMirror::Status::connected:
+        return QStringLiteral("connected");
+    case ParloCore::StoreMirror::Status::waitingToRetry:
+        return QStringLiteral("waitingToRetry");
+    }
+    return {};
+}
+
+// Keeps Setup's view of the mirror current: its state, the connection's protection and the
+// changes the server refused.
+void publishMirrorStatus(ParloCore::StoreMirror& mirror, Parlo::MirrorStatus& status,
+                         bool configured) {
+    auto publish = [&mirror, &status, configured] {
+        status.publish({.configured = configured,
+                        .state = stateName(mirror.status()),
+                        .sslMode = mirror.sslMode(),
+                        .setAsideCount = mirror.setAsideChangeCount(),
+                        .missingRootCertificate = mirror.missingRootCertificate()});
+    };
+    QObject::connect(&mirror, &ParloCore::StoreMirror::statusChanged, &status, publish);
+    QObject::connect(&mirror, &ParloCore::StoreMirror::pushed, &status, publish);
+    QObject::connect(&mirror, &ParloCore::StoreMirror::changeSetAside, &status, publish);
+    publish();
+}
 
 // Start-up cannot go on without the store: say why, on standard error and in a dialog.
 [[noreturn]] void stopForStoreFailure(const QString& description) {
@@ -53,8 +85,9 @@ int main(int argc, char* argv[]) {
     Parlo::AppController controller(*container);
     // Mirrors settings, styles and dictionary when the user defines the "parlo" database service.
     ParloCore::StoreMirror mirror(*container);
-    mirror.start();
-    Parlo::WindowDirector windows(controller, *container);
+    Parlo::MirrorStatus mirrorStatus;
+    publishMirrorStatus(mirror, mirrorStatus, mirror.start());
+    Parlo::WindowDirector windows(controller, *container, &mirrorStatus);
     Parlo::TrayIcon tray;
     QObject::connect(&tray, &Parlo::TrayIcon::setupRequested, &windows,
                      &Parlo::WindowDirector::showSetup);

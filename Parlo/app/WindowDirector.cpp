@@ -13,9 +13,10 @@
 namespace Parlo {
 
 WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& container,
-                               QObject* parent)
+                               MirrorStatus* mirror, QObject* parent)
     : QObject(parent)
     , container_(container)
+    , mirror_(mirror)
     , permissions_(std::make_unique<DesktopSetupPermissions>(
           app.permissions(), [&app] { return app.monitor().combinationTaken(); }))
     , languages_(std::make_unique<SpeechLanguageInventory>())
@@ -32,7 +33,7 @@ void WindowDirector::showSetup() {
     if (!setup_) {
         setup_ = std::make_unique<SetupWindow>(
             container_.mainContext(),
-            SetupModel::Services{*permissions_, *languages_, *languageModel_});
+            SetupModel::Services{*permissions_, *languages_, *languageModel_, mirror_});
         connect(setup_.get(), &SetupWindow::libraryRequested, this, &WindowDirector::showLibrary);
     }
     setup_->show();

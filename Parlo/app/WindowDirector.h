@@ -11,6 +11,7 @@ class AppController;
 class DesktopSetupPermissions;
 class LibraryWindow;
 class LocalModelStatus;
+class MirrorStatus;
 class SetupModel;
 class SetupWindow;
 class SpeechLanguageInventory;
@@ -21,8 +22,9 @@ class WindowDirector : public QObject {
     Q_OBJECT
 
 public:
+    // `mirror`, when given, is shown in Setup and must outlive the director.
     WindowDirector(AppController& app, ParloCore::ModelContainer& container,
-                   QObject* parent = nullptr);
+                   MirrorStatus* mirror = nullptr, QObject* parent = nullptr);
     ~WindowDirector() override;
 
 public slots:
@@ -31,6 +33,7 @@ public slots:
 
 private:
     ParloCore::ModelContainer& container_;
+    MirrorStatus* mirror_;
     std::unique_ptr<DesktopSetupPermissions> permissions_;
     std::unique_ptr<SpeechLanguageInventory> languages_;
     std::unique_ptr<LocalModelStatus> languageModel_;

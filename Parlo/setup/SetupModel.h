@@ -2,6 +2,7 @@
 
 #include "LanguageInventory.h"
 #include "LanguageModelStatus.h"
+#include "MirrorStatus.h"
 #include "ParloCore/store/Settings.h"
 #include "SetupPermissions.h"
 
@@ -47,12 +48,15 @@ class SetupModel : public QObject {
     Q_PROPERTY(bool isPullingModel READ isPullingModel NOTIFY isPullingModelChanged)
     Q_PROPERTY(double modelPullProgress READ modelPullProgress NOTIFY modelPullProgressChanged)
     Q_PROPERTY(QVariant modelPullError READ modelPullErrorValue NOTIFY modelPullErrorChanged)
+    // Null when nothing publishes the database mirror's state.
+    Q_PROPERTY(Parlo::MirrorStatus* mirror READ mirror CONSTANT)
 
 public:
     struct Services {
         SetupPermissions& permissions;
         LanguageInventory& languages;
         LanguageModelStatus& languageModel;
+        MirrorStatus* mirror = nullptr;
     };
 
     static inline const QString microphoneAnchor = QStringLiteral("Privacy_Microphone");
@@ -62,6 +66,7 @@ public:
     explicit SetupModel(Services services, QObject* parent = nullptr);
 
     ParloCore::Settings* settings() const { return settings_; }
+    MirrorStatus* mirror() const { return services_.mirror; }
     std::optional<QString> loadError() const { return loadError_; }
     MicrophoneStatus micStatus() const { return micStatus_; }
     bool accessibilityGranted() const { return accessibilityGranted_; }

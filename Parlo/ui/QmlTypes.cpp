@@ -8,6 +8,7 @@
 
 #include "Parlo/desktop/StartAtLogin.h"
 #include "Parlo/setup/LiveSettingsRow.h"
+#include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/setup/SetupModel.h"
 #include "Parlo/shortcut/ShortcutRecording.h"
 
@@ -34,6 +35,7 @@ void QmlTypes::registerTypes(Palette* palette) {
     qmlRegisterUncreatableType<SetupModel>(uri, 1, 0, "SetupModel", givenBySetup);
     qmlRegisterUncreatableType<LiveSettingsRow>(uri, 1, 0, "LiveSettingsRow", givenBySetup);
     qmlRegisterUncreatableType<StartAtLogin>(uri, 1, 0, "StartAtLogin", givenBySetup);
+    qmlRegisterUncreatableType<MirrorStatus>(uri, 1, 0, "MirrorStatus", givenBySetup);
     qmlRegisterType<ShortcutRecording>(uri, 1, 0, "ShortcutRecording");
 }
 

@@ -4,6 +4,7 @@
 #include "ParloMirror/PgTransportSecurity.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <limits>
@@ -278,6 +279,51 @@ TEST(MirrorTransportTest, aDatabaseElsewhereNeedsAVerifiedCertificateUnlessTheUs
             << each.section;
     }
     qputenv("PGSERVICEFILE", previous);
+}
+
+TEST(MirrorTransportTest, aVerifyingModeNamesTheRootCertificateItCannotFind) {
+    QTemporaryDir home;
+    const QString serviceFile = home.filePath(QStringLiteral("pg_service.conf"));
+    const QString ownCertificate = home.filePath(QStringLiteral("ca.pem"));
+    const QString defaultCertificate = home.filePath(QStringLiteral(".postgresql/root.crt"));
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousServiceFile = qgetenv("PGSERVICEFILE");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("PGSERVICEFILE", QFile::encodeName(serviceFile));
+    qunsetenv("PGSSLMODE");
+    qunsetenv("PGSSLROOTCERT");
+    struct Case {
+        QByteArray section;
+        bool defaultExists;
+        QString missing;
+    };
+    const QByteArray ownRoot = "sslrootcert=" + QFile::encodeName(ownCertificate) + "\n";
+    const Case cases[] = {
+        {"host=db.example.com\n", false, defaultCertificate},
+        {"host=db.example.com\n", true, {}},
+        {"host=db.example.com\nsslmode=verify-ca\n", false, defaultCertificate},
+        {"host=db.example.com\n" + ownRoot, true, ownCertificate},
+        {"host=db.example.com\nsslrootcert=system\n", false, {}},
+        {"host=db.example.com\nsslmode=require\n", false, {}},
+        {"host=127.0.0.1\n", false, {}},
+    };
+    for (const Case& each : cases) {
+        QFile file(serviceFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[parlo]\n" + each.section);
+        file.close();
+        QFile::remove(defaultCertificate);
+        if (each.defaultExists) {
+            ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".postgresql")));
+            QFile certificate(defaultCertificate);
+            ASSERT_TRUE(certificate.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(PgTransportSecurity::forService(QStringLiteral("parlo")).missingRootCertificate,
+                  each.missing)
+            << each.section.constData();
+    }
+    qputenv("HOME", previousHome);
+    qputenv("PGSERVICEFILE", previousServiceFile);
 }
 
 } // namespace

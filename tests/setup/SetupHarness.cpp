@@ -21,7 +21,7 @@ SetupHarness::SetupHarness(QObject* parent)
     , store_(ParloCore::Store::openInMemory()) {
     qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     model_ = std::make_unique<Parlo::SetupModel>(
-        Parlo::SetupModel::Services{permissions_, languages_, languageModel_});
+        Parlo::SetupModel::Services{permissions_, languages_, languageModel_, &mirror_});
     settingsRow_ = std::make_unique<Parlo::LiveSettingsRow>(store_->mainContext());
     loginItem_ = std::make_unique<Parlo::StartAtLogin>(
         Parlo::AutostartEntry(QStringLiteral("/usr/bin/parlo")));
@@ -95,4 +95,13 @@ void SetupHarness::blockAutostart() {
 void SetupHarness::setStoredStyle(const QVariant& key) {
     ParloCore::fetchOrCreateSettings(store_->mainContext())
         ->setPreferredRewritePresetKeyVariant(key);
+}
+
+void SetupHarness::publishMirror(const QString& state, const QString& sslMode, qint64 setAsideCount,
+                                 const QString& missingRootCertificate) {
+    mirror_.publish({.configured = !state.isEmpty(),
+                     .state = state,
+                     .sslMode = sslMode,
+                     .setAsideCount = setAsideCount,
+                     .missingRootCertificate = missingRootCertificate});
 }

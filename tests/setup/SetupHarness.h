@@ -2,6 +2,7 @@
 
 #include "Parlo/desktop/StartAtLogin.h"
 #include "Parlo/setup/LiveSettingsRow.h"
+#include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/setup/SetupModel.h"
 #include "ParloCore/store/Store.h"
 #include "fakes/app/FakeLanguageInventory.h"
@@ -19,6 +20,7 @@ class SetupHarness : public QObject {
     Q_PROPERTY(Parlo::SetupModel* model READ model CONSTANT)
     Q_PROPERTY(Parlo::LiveSettingsRow* settingsRow READ settingsRow CONSTANT)
     Q_PROPERTY(Parlo::StartAtLogin* loginItem READ loginItem CONSTANT)
+    Q_PROPERTY(Parlo::MirrorStatus* mirror READ mirror CONSTANT)
     Q_PROPERTY(QStringList supported READ supported WRITE setSupported)
     Q_PROPERTY(QStringList installed READ installed WRITE setInstalled)
     Q_PROPERTY(QString downloadError READ downloadError WRITE setDownloadError)
@@ -43,6 +45,7 @@ public:
     Parlo::SetupModel* model() { return model_.get(); }
     Parlo::LiveSettingsRow* settingsRow() { return settingsRow_.get(); }
     Parlo::StartAtLogin* loginItem() { return loginItem_.get(); }
+    Parlo::MirrorStatus* mirror() { return &mirror_; }
 
     QStringList supported() const { return languages_.supported; }
     void setSupported(const QStringList& list) { languages_.supported = list; }
@@ -75,6 +78,10 @@ public:
     // Makes writing the autostart entry fail.
     Q_INVOKABLE void blockAutostart();
     Q_INVOKABLE void setStoredStyle(const QVariant& key);
+    // What the running mirror would publish; an empty state means no mirror is configured.
+    Q_INVOKABLE void publishMirror(const QString& state, const QString& sslMode,
+                                   qint64 setAsideCount,
+                                   const QString& missingRootCertificate = {});
 
 private:
     QTemporaryDir config_;
@@ -82,6 +89,7 @@ private:
     ParloTesting::FakeSetupPermissions permissions_;
     ParloTesting::FakeLanguageInventory languages_;
     ParloTesting::FakeLanguageModelStatus languageModel_;
+    Parlo::MirrorStatus mirror_;
     std::unique_ptr<Parlo::SetupModel> model_;
     std::unique_ptr<Parlo::LiveSettingsRow> settingsRow_;
     std::unique_ptr<Parlo::StartAtLogin> loginItem_;

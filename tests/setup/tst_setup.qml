@@ -315,6 +315,40 @@ TestCase {
         verify(!child(setup.view, "pullProgress").visible)
     }
 
+    function test_mirrorHealth_data() {
+        return [
+            { tag: "no mirror", state: "", sslMode: "", setAside: 0, shown: false },
+            { tag: "remote, verified", state: "connected", sslMode: "verify-full", setAside: 0,
+              shown: true, badge: "Connected", kind: "good",
+              detail: "Encrypted; the server's certificate and name must check out (verify-full)." },
+            { tag: "on this computer, refused changes", state: "connected", sslMode: "prefer",
+              setAside: 3, shown: true, badge: "Connected", kind: "warn",
+              detail: "Encrypted when the server offers it (prefer). 3 changes the database refused are set aside." },
+            { tag: "one refused change", state: "waitingToRetry", sslMode: "require", setAside: 1,
+              shown: true, badge: "Offline", kind: "warn",
+              detail: "Encrypted; the server is not verified (require). 1 change the database refused is set aside." },
+            { tag: "first attempt", state: "connecting", sslMode: "", setAside: 0, shown: true,
+              badge: "Connecting…", kind: "neutral", detail: undefined },
+            { tag: "no certificate authority", state: "waitingToRetry", sslMode: "verify-full",
+              setAside: 0, rootCertificate: "/home/ada/.postgresql/root.crt", shown: true,
+              badge: "Offline", kind: "warn",
+              detail: "Encrypted; the server's certificate and name must check out (verify-full). To verify the server, Parlo needs its certificate authority in /home/ada/.postgresql/root.crt." },
+        ]
+    }
+
+    function test_mirrorHealth(data) {
+        const setup = loaded()
+        setup.harness.publishMirror(data.state, data.sslMode, data.setAside,
+                                    data.rootCertificate || "")
+        const badge = findChild(setup.view, "mirrorBadge")
+        compare(badge !== null && badge.visible, data.shown)
+        if (!data.shown)
+            return
+        compare(badge.text, data.badge)
+        compare(badge.kind, data.kind)
+        compare(child(setup.view, "mirrorRow").detail, data.detail)
+    }
+
     function test_libraryAndExitButtons() {
         const setup = loaded()
         const library = createTemporaryObject(spyComponent, testCase, { target: setup.view, signalName: "libraryRequested" })

@@ -1,8 +1,9 @@
 import QtQuick
 import Parlo
 
-// Whether speech recognition in the chosen language and the language model are ready. When
-// the model runtime runs without a model, the model can be fetched from here.
+// Whether speech recognition in the chosen language and the language model are ready, and the
+// database mirror when there is one. When the model runtime runs without a model, the model can
+// be fetched from here.
 Column {
     id: health
 
@@ -91,6 +92,17 @@ Column {
                     }
                 }
                 kind: health.modelAvailable ? "good" : "warn"
+            }
+        }
+    }
+
+    Loader {
+        width: parent.width
+        active: health.model.mirror !== null && health.model.mirror.configured
+        visible: active
+        sourceComponent: Component {
+            MirrorHealthRow {
+                mirror: health.model.mirror
             }
         }
     }
