@@ -1,6 +1,7 @@
 #include "PgConnection.h"
 
 #include "ParloCore/dictation/ServiceError.h"
+#include "PgStatementError.h"
 
 #include <QSocketNotifier>
 #include <libpq-fe.h>
@@ -87,6 +88,7 @@ QCoro::Task<QList<PgRow>> PgConnection::query(QString sql, QList<PgValue> parame
     }
     rows_.clear();
     error_.clear();
+    errorState_.clear();
     result_ = Deferred<QList<PgRow>>();
     const Deferred<QList<PgRow>> result = result_;
     phase_ = Phase::sending;
@@ -193,7 +195,7 @@ void PgConnection::collectResults() {
             deliverNotifications();
             Deferred<QList<PgRow>> finished = result_;
             if (!error_.isEmpty()) {
-                finished.reject(std::make_exception_ptr(ServiceError(error_)));
+                finished.reject(std::make_exception_ptr(PgStatementError(error_, errorState_)));
             } else {
                 QList<PgRow> rows = std::move(rows_);
                 rows_.clear();
@@ -218,6 +220,7 @@ void PgConnection::collectResults() {
             }
         } else if (status != PGRES_COMMAND_OK && error_.isEmpty()) {
             error_ = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            errorState_ = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
         }
         PQclear(result);
         if (PQstatus(connection_) == CONNECTION_BAD) {

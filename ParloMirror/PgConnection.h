@@ -72,6 +72,7 @@ private:
     Deferred<QList<PgRow>> result_;
     QList<PgRow> rows_;
     QString error_;
+    QString errorState_;
 };
 
 } // namespace ParloCore

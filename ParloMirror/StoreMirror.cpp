@@ -3,6 +3,7 @@
 #include "MirrorTable.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "PgServiceFile.h"
+#include "PgStatementError.h"
 #include "PgTransportSecurity.h"
 
 #include <QDateTime>
@@ -249,8 +250,9 @@ QCoro::Task<> StoreMirror::push(const MirrorTable& table) {
     }
 }
 
-// A batch the server refuses (while the connection holds) is split in halves until the
-// refused changes are alone; those are set aside and the rest goes out.
+// A batch whose data the server refuses is split in halves until the refused changes are
+// alone; those are set aside and the rest goes out. Any other failure ends the session, and the
+// batch goes out again after the reconnection.
 QCoro::Task<> StoreMirror::send(const MirrorTable& table, QList<Outgoing> rows) {
     if (rows.isEmpty())
         co_return;
@@ -264,8 +266,8 @@ QCoro::Task<> StoreMirror::send(const MirrorTable& table, QList<Outgoing> rows) 
     bool refused = false;
     try {
         co_await transaction(upsert);
-    } catch (const ServiceError&) {
-        if (!connection_.isOpen())
+    } catch (const PgStatementError& error) {
+        if (!connection_.isOpen() || !error.refusesData())
             throw;
         refused = true;
     }

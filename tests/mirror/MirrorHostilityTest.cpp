@@ -215,6 +215,33 @@ TEST_F(MirrorHostilityTest, aChangeTheServerRefusesIsSetAsideAndTheRestArrives) 
     EXPECT_EQ(first.mirror->setAsideChangeCount(), 3);
 }
 
+TEST_F(MirrorHostilityTest, aChangeTheServerCannotTakeForNowIsSentAgainNotSetAside) {
+    Computer first;
+    Computer second;
+    ASSERT_TRUE(startedAndSettled({&first, &second}));
+    remote(QStringLiteral("CREATE TABLE flaky (code text)"));
+    remote(QStringLiteral(
+        "CREATE FUNCTION flaky() RETURNS trigger AS $$ DECLARE failure text; BEGIN "
+        "SELECT code INTO failure FROM flaky; IF failure IS NOT NULL THEN RAISE EXCEPTION "
+        "'not now' USING ERRCODE = failure; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+    remote(QStringLiteral("CREATE TRIGGER flaky BEFORE INSERT OR UPDATE ON "
+                          "parlo_dictionary_entry FOR EACH ROW EXECUTE FUNCTION flaky()"));
+
+    // A serialization conflict, a cancelled statement, a server shutting down.
+    const QString passingFailures[] = {QStringLiteral("40001"), QStringLiteral("57014"),
+                                       QStringLiteral("57P01")};
+    for (const QString& code : passingFailures) {
+        remote(QStringLiteral("INSERT INTO flaky VALUES ($1)"), {code});
+        const QString term = QStringLiteral("after ") + code;
+        insertDictionaryEntry(term, first.context());
+        waitMs(300);
+        EXPECT_EQ(second.entry(term), nullptr) << code.toStdString();
+        remote(QStringLiteral("DELETE FROM flaky"));
+        EXPECT_TRUE(spinUntil([&] { return second.entry(term) != nullptr; })) << code.toStdString();
+        EXPECT_EQ(first.mirror->setAsideChangeCount(), 0) << code.toStdString();
+    }
+}
+
 TEST_F(MirrorHostilityTest, farFutureAndFarPastInstantsDoNotStopLaterEdits) {
     Computer first;
     Computer second;
