@@ -24,6 +24,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
 // Xlib's macro hides Qt's event type; this file only makes Qt's.
@@ -82,6 +83,18 @@ protected:
 
     // Runs xdotool on the private display, then lets the tap answer.
     void xdotool(const QString& arguments) { run(QStringLiteral("xdotool"), arguments); }
+
+    // One key by its keysym through XTest. (xdotool presses Control_R together with the first
+    // key of the control modifier, which looks like Left Ctrl held.)
+    void fakeKey(const char* keysym, bool press) {
+        Display* display = XOpenDisplay(server_->displayName());
+        ASSERT_NE(display, nullptr);
+        const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keysym));
+        XTestFakeKeyEvent(display, keycode, press ? True : False, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        pump(60);
+    }
 
     void run(const QString& program, const QString& arguments) {
         QProcess process;
@@ -363,20 +376,20 @@ TEST_F(X11Shortcut, ShiftedDigitCombinationFires) {
 
 // With Right Ctrl (Fn) held, Escape is a plain Escape; with Left Ctrl it is Ctrl+Escape.
 TEST_F(X11Shortcut, EscapeWhileRightControlIsHeldIsPlainEscape) {
-    GTEST_SKIP() << "the X11 tap does not yet deliver the Escape grabbed with Control while "
-                    "Right Ctrl is held";
     startMonitor(QStringLiteral("Fn"));
     escapeAccepted_ = true;
     tap_->setEscapeCancellable(true);
     pump(50);
-    xdotool(QStringLiteral("keydown Control_R"));
-    xdotool(QStringLiteral("key Escape"));
-    xdotool(QStringLiteral("keyup Control_R"));
-    EXPECT_EQ(takeCalls(), (QStringList{"press", "escape", "release"}));
-    xdotool(QStringLiteral("keydown Control_L"));
-    xdotool(QStringLiteral("key Escape"));
-    xdotool(QStringLiteral("keyup Control_L"));
-    EXPECT_TRUE(takeCalls().isEmpty());
+    for (const char* control : {"Control_R", "Control_L"}) {
+        fakeKey(control, true);
+        fakeKey("Escape", true);
+        fakeKey("Escape", false);
+        fakeKey(control, false);
+        EXPECT_EQ(takeCalls(), std::string(control) == "Control_R"
+                                   ? (QStringList{"press", "escape", "release"})
+                                   : QStringList())
+            << control;
+    }
 }
 
 } // namespace

@@ -337,8 +337,9 @@ ParloCore::TapEvent X11KeyboardTap::tapEvent(unsigned keycode, unsigned long tim
 // X server time counts milliseconds in 32 bits and wraps after 49 days.
 std::chrono::nanoseconds X11KeyboardTap::serverTime(unsigned long time) {
     const auto milliseconds = std::uint32_t(time);
-    if (lastServerTime_ &&
-        milliseconds<*lastServerTime_&& * lastServerTime_ - milliseconds> 0x80000000u)
+    const bool wrapped = lastServerTime_ && milliseconds < *lastServerTime_ &&
+                         (*lastServerTime_ - milliseconds) > 0x80000000u;
+    if (wrapped)
         serverTimeWraps_ += std::int64_t(1) << 32;
     lastServerTime_ = milliseconds;
     return std::chrono::milliseconds(serverTimeWraps_ + milliseconds);
