@@ -18,7 +18,8 @@ namespace {
 
 // Start-up cannot go on without the store: say why, on standard error and in a dialog.
 [[noreturn]] void stopForStoreFailure(const QString& description) {
-    const QString message = QStringLiteral("Failed to build ModelContainer: ") + description;
+    const QString message =
+        QCoreApplication::translate("main", "Failed to build ModelContainer: ") + description;
     std::fprintf(stderr, "%s\n", qPrintable(message));
     QMessageBox::critical(nullptr, Parlo::AppInfo::name(), message);
     std::exit(1);
