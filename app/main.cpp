@@ -5,7 +5,6 @@
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/TrayIcon.h"
 #include "Parlo/ui/Palette.h"
-#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/ModelContainerFactory.h"
 #include "ParloMirror/StoreMirror.h"
@@ -50,7 +49,7 @@ int main(int argc, char* argv[]) {
     }
 
     Parlo::Palette palette;
-    Parlo::QmlTypes::registerTypes(&palette);
+    Parlo::Palette::share(&palette);
     Parlo::AppController controller(*container);
     // Mirrors settings, styles and dictionary when the user defines the "parlo" database service.
     ParloCore::StoreMirror mirror(*container);

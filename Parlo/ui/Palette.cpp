@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQmlEngine>
 
 namespace Parlo {
 
@@ -29,6 +30,16 @@ bool Palette::desktopIsDark() {
         return false;
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
     return window.lightnessF() < 0.5;
+}
+
+void Palette::share(Palette* palette) {
+    shared_ = palette;
+}
+
+Palette* Palette::create(QQmlEngine*, QJSEngine*) {
+    if (shared_)
+        QQmlEngine::setObjectOwnership(shared_, QQmlEngine::CppOwnership);
+    return shared_;
 }
 
 bool Palette::eventFilter(QObject* watched, QEvent* event) {

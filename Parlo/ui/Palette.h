@@ -2,14 +2,22 @@
 
 #include <QColor>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace Parlo {
 
 // The fifteen named colours of every view, resolved for the light or dark appearance.
 // The appearance follows the desktop's palette (a dark window colour means dark) unless
 // `appearance` is set to "light" or "dark"; PARLO_APPEARANCE sets it at start-up.
+// In QML it is the singleton `Theme` (QtQuick has a `Palette` type of its own that would shadow
+// it): one palette shared by every engine, the one given to `share`.
 class Palette : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(QColor ink READ ink NOTIFY darkChanged)
@@ -55,6 +63,12 @@ public:
     // Whether the desktop's current palette is a dark one.
     static bool desktopIsDark();
 
+    // Makes `palette` the `Theme` of every engine. It stays with its owner and must outlive
+    // the engines.
+    static void share(Palette* palette);
+    // The shared palette, for the QML engine; null (an error in QML) before `share`.
+    static Palette* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
 signals:
     void appearanceChanged();
     void darkChanged();
@@ -65,6 +79,8 @@ protected:
 private:
     QColor pick(QRgb light, QRgb darkValue) const { return QColor(dark_ ? darkValue : light); }
     void resolve();
+
+    static inline Palette* shared_ = nullptr;
 
     QString appearance_ = QStringLiteral("auto");
     bool dark_ = false;

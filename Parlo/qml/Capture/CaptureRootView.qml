@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Parlo
 
@@ -6,13 +8,13 @@ import Parlo
 Item {
     id: root
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
 
     readonly property string kind: viewModel.kind
     readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically)
     // True while the review editor is open and needs keyboard focus.
-    readonly property bool wantsKeyboard: content.item !== null && content.item.isEditing === true
-    readonly property Item contentItem: content.item
+    readonly property bool wantsKeyboard: (content.item as Preview)?.isEditing === true
+    readonly property Item contentItem: content.item as Item
 
     function cardWidthFor(kind, insertedAutomatically) {
         if (kind === "capturing")
@@ -35,7 +37,7 @@ Item {
         x: 12
         y: 12
         width: root.cardWidth
-        height: (content.item ? content.item.implicitHeight : 0) + 32
+        height: (root.contentItem ? root.contentItem.implicitHeight : 0) + 32
         radius: 12
         color: Theme.surface
         border.width: 1
@@ -51,7 +53,7 @@ Item {
             x: 16
             y: 16
             width: card.width - 32
-            height: item ? item.implicitHeight : 0
+            height: root.contentItem ? root.contentItem.implicitHeight : 0
             sourceComponent: {
                 switch (root.kind) {
                 case "capturing": return hudView

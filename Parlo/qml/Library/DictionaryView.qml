@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -10,7 +12,7 @@ import Parlo
 Item {
     id: view
 
-    property QtObject storeContext
+    property ModelContext storeContext
     readonly property alias viewModel: dictionary
     readonly property alias termSheet: sheetLoader.item
     readonly property alias deleteConfirmation: deleteConfirmation
@@ -31,7 +33,8 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.Delete]
+        // The StandardKey enumeration is beyond what Qt 6.4's qmllint resolves.
+        sequences: [StandardKey.Delete] // qmllint disable unqualified
         enabled: dictionary.sheet === "" && !dictionary.isConfirmingDelete
         onActivated: dictionary.requestDeleteSelection()
     }
@@ -87,7 +90,7 @@ Item {
                         id: deleteButton
                         anchors.right: parent.right
                         question: qsTr("Delete “%1”?").arg(row.term)
-                        deleteAction: function() { dictionary.deleteEntry(row.key) }
+                        onDeleteConfirmed: dictionary.deleteEntry(row.key)
                     }
                 }
             }
@@ -135,7 +138,7 @@ Item {
                     KeyBadge {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Ctrl+N")
-                        onAccent: true
+                        overAccent: true
                     }
                 }
             }

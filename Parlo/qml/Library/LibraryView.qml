@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Parlo
@@ -8,8 +10,10 @@ Item {
     id: view
 
     objectName: "libraryView"
-    property QtObject storeContext
-    property QtObject setupModel
+    property ModelContext storeContext
+    // A SetupModel, or a stand-in with its `hasLoaded`, `installedIDs`, `modelAvailability` and
+    // `settings`.
+    property var setupModel
     property string tab: "dictionary"
     readonly property alias section: sectionLoader.item
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Parlo
 
@@ -7,12 +9,11 @@ Rectangle {
     id: view
 
     required property SetupModel model
-    // A LiveSettingsRow: `record` is the settings row or null.
-    required property var settingsRow
-    // A StartAtLogin.
-    required property var loginItem
+    // `record` is the settings row or null.
+    required property LiveSettingsRow settingsRow
+    required property StartAtLogin loginItem
 
-    readonly property var settings: settingsRow ? settingsRow.record : null
+    readonly property Settings settings: settingsRow ? settingsRow.record : null
 
     signal libraryRequested()
     signal exitRequested()
