@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Parlo
 
@@ -70,6 +68,9 @@ Item {
         }
     }
 
+    // The views reach `root` from inside their components. A Loader of Qt 6.4 cannot load bound
+    // components (pragma ComponentBehavior: Bound), which would make these lookups qualified.
+    // qmllint disable unqualified
     Component {
         id: hudView
         HUD {
@@ -129,4 +130,5 @@ Item {
             message: qsTr("Microphone access is needed. Open Parlo from the tray → Setup → Microphone.")
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -58,6 +56,8 @@ Item {
             emptySymbol: "text.book.closed"
             emptyDescription: qsTr("Add names and words Parlo keeps mishearing, and it will spell them your way.")
 
+            // Unbound, like the sheet's component below.
+            // qmllint disable unqualified
             delegate: LibraryRow {
                 id: row
 
@@ -94,6 +94,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
 
         Divider { Layout.fillWidth: true }
@@ -199,6 +200,9 @@ Item {
         onClosed: if (dictionary.isConfirmingDelete) dictionary.cancelDelete()
     }
 
+    // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound), which
+    // would make these lookups of outer ids qualified; the rows' delegate lives in the same file.
+    // qmllint disable unqualified
     Loader {
         id: sheetLoader
         active: dictionary.sheet !== ""
@@ -207,6 +211,7 @@ Item {
             viewModel: dictionary
         }
     }
+    // qmllint enable unqualified
 
     FileDialog {
         id: importDialog

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Parlo
@@ -56,6 +54,9 @@ Item {
         }
     }
 
+    // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound), which
+    // would make the lookups of outer ids from inside components qualified.
+    // qmllint disable unqualified
     Component {
         id: dictionaryComponent
         DictionaryView { storeContext: view.storeContext }
@@ -65,4 +66,5 @@ Item {
         id: historyComponent
         HistoryView { storeContext: view.storeContext }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Parlo
 
@@ -29,6 +27,9 @@ Rectangle {
         width: parent.width
         spacing: 0
 
+        // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound),
+        // which would make these lookups of outer ids qualified.
+        // qmllint disable unqualified
         Loader {
             id: content
             width: parent.width
@@ -42,6 +43,7 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
 
         Text {
             objectName: "loadError"
