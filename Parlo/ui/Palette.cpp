@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QQmlEngine>
 
 namespace Parlo {
 
@@ -34,12 +33,6 @@ bool Palette::desktopIsDark() {
 
 void Palette::share(Palette* palette) {
     shared_ = palette;
-}
-
-Palette* Palette::create(QQmlEngine*, QJSEngine*) {
-    if (shared_)
-        QQmlEngine::setObjectOwnership(shared_, QQmlEngine::CppOwnership);
-    return shared_;
 }
 
 bool Palette::eventFilter(QObject* watched, QEvent* event) {

@@ -2,22 +2,16 @@
 
 #include <QColor>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
-
-class QJSEngine;
-class QQmlEngine;
 
 namespace Parlo {
 
 // The fifteen named colours of every view, resolved for the light or dark appearance.
 // The appearance follows the desktop's palette (a dark window colour means dark) unless
 // `appearance` is set to "light" or "dark"; PARLO_APPEARANCE sets it at start-up.
-// In QML it is the singleton `Theme` (QtQuick has a `Palette` type of its own that would shadow
-// it): one palette shared by every engine, the one given to `share`.
+// In QML it is the singleton `Theme` (see ForeignPalette): one palette shared by every engine,
+// the one given to `share`.
 class Palette : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(Theme)
-    QML_SINGLETON
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(QColor ink READ ink NOTIFY darkChanged)
@@ -66,8 +60,8 @@ public:
     // Makes `palette` the `Theme` of every engine. It stays with its owner and must outlive
     // the engines.
     static void share(Palette* palette);
-    // The shared palette, for the QML engine; null (an error in QML) before `share`.
-    static Palette* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+    // The palette given to `share`, or null.
+    static Palette* shared() { return shared_; }
 
 signals:
     void appearanceChanged();
