@@ -6,7 +6,6 @@
 #include "Parlo/desktop/TrayIcon.h"
 #include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
-#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/ModelContainerFactory.h"
 #include "ParloMirror/StoreMirror.h"
@@ -50,7 +49,8 @@ void publishMirrorStatus(ParloCore::StoreMirror& mirror, Parlo::MirrorStatus& st
 
 // Start-up cannot go on without the store: say why, on standard error and in a dialog.
 [[noreturn]] void stopForStoreFailure(const QString& description) {
-    const QString message = QStringLiteral("Failed to build ModelContainer: ") + description;
+    const QString message =
+        QCoreApplication::translate("main", "Failed to build ModelContainer: ") + description;
     std::fprintf(stderr, "%s\n", qPrintable(message));
     QMessageBox::critical(nullptr, Parlo::AppInfo::name(), message);
     std::exit(1);
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     }
 
     Parlo::Palette palette;
-    Parlo::QmlTypes::registerTypes(&palette);
+    Parlo::Palette::share(&palette);
     Parlo::AppController controller(*container);
     // Mirrors settings, styles and dictionary when the user defines the "parlo" database service.
     ParloCore::StoreMirror mirror(*container);

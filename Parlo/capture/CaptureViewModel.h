@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace Parlo {
@@ -16,6 +17,8 @@ namespace Parlo {
 // Holds no dictation logic of its own.
 class CaptureViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the capture panel")
     Q_PROPERTY(QString kind READ kind NOTIFY stateChanged)
     Q_PROPERTY(QDateTime since READ since NOTIFY stateChanged)
     Q_PROPERTY(QString text READ text NOTIFY stateChanged)

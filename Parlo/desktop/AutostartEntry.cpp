@@ -2,6 +2,7 @@
 
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,8 @@ void AutostartEntry::enable() const {
     const QString target = path();
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw ParloCore::ServiceError(
-            QStringLiteral("Couldn't create the folder of %1.").arg(target));
+            QCoreApplication::translate("AutostartEntry", "Couldn't create the folder of %1.")
+                .arg(target));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw ParloCore::ServiceError(file.errorString());

@@ -3,6 +3,7 @@
 #include "AutostartEntry.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace Parlo {
 
@@ -11,6 +12,8 @@ namespace Parlo {
 // without a message.
 class StartAtLogin : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the Setup window")
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
 
 public:

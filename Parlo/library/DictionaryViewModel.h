@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace ParloCore {
@@ -23,6 +24,7 @@ class DerivedRolesModel;
 // Rows are named by `key`, the entry's id in its 36-character text form.
 class DictionaryViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(ParloCore::ModelContext* context READ context WRITE setContext NOTIFY contextChanged)
     // Roles: the entry's properties, `key`, `added` (the creation date as month and day).
     Q_PROPERTY(QAbstractItemModel* entries READ entries NOTIFY contextChanged)

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace ParloCore {
@@ -20,6 +21,7 @@ class DerivedRolesModel;
 // time the section is shown, so the error starts absent.
 class HistoryViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(ParloCore::ModelContext* context READ context WRITE setContext NOTIFY contextChanged)
     // Roles: the session's properties, `key`, `when`, `outcomeLabel`, `device`, `preset`, `text`.
     Q_PROPERTY(QAbstractItemModel* sessions READ sessions NOTIFY contextChanged)

@@ -27,7 +27,7 @@ public:
     // (bool), `installedIDs` (string list of BCP 47 identifiers), `modelAvailable` (bool) and
     // `settings` (ParloCore::Settings*, null until loaded). `loadSetupModel` starts the setup
     // model's load with the store's context; it is called once, when the window is made.
-    // The QML types must be registered (QmlTypes::registerTypes) before the first `show`.
+    // The palette must be shared (Palette::share) before the first `show`.
     LibraryWindow(ParloCore::ModelContext& context, QObject& setupModel,
                   std::function<void()> loadSetupModel, QObject* parent = nullptr);
     ~LibraryWindow() override;

@@ -2,51 +2,65 @@
 
 #include "OllamaProtocol.h"
 
+#include <QCoreApplication>
+
 namespace Parlo {
 
 using ParloCore::ServiceError;
 
 ServiceError LocalModelFailures::runtimeOff() {
-    return ServiceError(QStringLiteral("The local language model is off"));
+    return ServiceError(
+        QCoreApplication::translate("LocalModelFailures", "The local language model is off"));
 }
 
 ServiceError LocalModelFailures::unreachable(const QString& detail) {
-    return ServiceError(QStringLiteral("Couldn't reach the local language model: %1").arg(detail));
+    return ServiceError(QCoreApplication::translate("LocalModelFailures",
+                                                    "Couldn't reach the local language model: %1")
+                            .arg(detail));
 }
 
 ServiceError LocalModelFailures::tooSlow() {
-    return ServiceError(QStringLiteral("The local language model took too long to answer"));
+    return ServiceError(QCoreApplication::translate(
+        "LocalModelFailures", "The local language model took too long to answer"));
 }
 
 ServiceError LocalModelFailures::modelGone(const QString& model) {
-    return ServiceError(QStringLiteral("The language model %1 is no longer installed").arg(model));
+    return ServiceError(QCoreApplication::translate("LocalModelFailures",
+                                                    "The language model %1 is no longer installed")
+                            .arg(model));
 }
 
 ServiceError LocalModelFailures::runtimeError(const QString& message) {
-    return ServiceError(QStringLiteral("The local language model failed: %1").arg(message));
+    return ServiceError(
+        QCoreApplication::translate("LocalModelFailures", "The local language model failed: %1")
+            .arg(message));
 }
 
 ServiceError LocalModelFailures::httpStatus(int status) {
     return ServiceError(
-        QStringLiteral("The local language model answered with HTTP status %1").arg(status));
+        QCoreApplication::translate("LocalModelFailures",
+                                    "The local language model answered with HTTP status %1")
+            .arg(status));
 }
 
 ServiceError LocalModelFailures::malformedAnswer() {
-    return ServiceError(
-        QStringLiteral("The local language model sent an answer that could not be read"));
+    return ServiceError(QCoreApplication::translate(
+        "LocalModelFailures", "The local language model sent an answer that could not be read"));
 }
 
 ServiceError LocalModelFailures::answerTooLarge() {
-    return ServiceError(
-        QStringLiteral("The local language model sent an answer that was too large"));
+    return ServiceError(QCoreApplication::translate(
+        "LocalModelFailures", "The local language model sent an answer that was too large"));
 }
 
 ServiceError LocalModelFailures::incompleteDownload() {
-    return ServiceError(QStringLiteral("The download of the language model ended unfinished"));
+    return ServiceError(QCoreApplication::translate(
+        "LocalModelFailures", "The download of the language model ended unfinished"));
 }
 
 ServiceError LocalModelFailures::stopped() {
-    return ServiceError(QStringLiteral("The rewrite was stopped"));
+    return ServiceError(
+        QCoreApplication::translate("LocalModelFailures", "The rewrite was stopped"));
 }
 
 ServiceError LocalModelFailures::fromNetworkError(const QNetworkReply& reply) {

@@ -8,6 +8,7 @@
 #include "ReplyWait.h"
 #include "RewriteInstructions.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -87,15 +88,17 @@ LocalModelRewriter::~LocalModelRewriter() {
 QString LocalModelRewriter::reasonText(UnavailableReason reason) {
     switch (reason) {
     case UnavailableReason::deviceNotEligible:
-        return QStringLiteral("No local language model is installed");
+        return QCoreApplication::translate("LocalModelRewriter",
+                                           "No local language model is installed");
     case UnavailableReason::appleIntelligenceNotEnabled:
-        return QStringLiteral("The local language model is off");
+        return QCoreApplication::translate("LocalModelRewriter", "The local language model is off");
     case UnavailableReason::modelNotReady:
-        return QStringLiteral("The language model is still downloading");
+        return QCoreApplication::translate("LocalModelRewriter",
+                                           "The language model is still downloading");
     case UnavailableReason::other:
         break;
     }
-    return QStringLiteral("Rewrite is unavailable");
+    return QCoreApplication::translate("LocalModelRewriter", "Rewrite is unavailable");
 }
 
 RewriteAvailability LocalModelRewriter::availability() {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace Parlo {
@@ -12,6 +13,8 @@ namespace Parlo {
 // The first record of a live query of every Settings row, or null while there is none.
 class LiveSettingsRow : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the Setup window")
     Q_PROPERTY(ParloCore::Settings* record READ record NOTIFY recordChanged)
 
 public:

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace Parlo {
 
@@ -10,6 +11,8 @@ namespace Parlo {
 // Whoever runs the mirror publishes into it; the view only reads. Main thread only.
 class MirrorStatus : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the Setup window")
     Q_PROPERTY(bool configured READ configured NOTIFY changed)
     // "connecting", "connected" or "waitingToRetry"; empty while not configured.
     Q_PROPERTY(QString state READ state NOTIFY changed)

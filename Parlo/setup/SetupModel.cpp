@@ -47,8 +47,7 @@ QCoro::Task<> SetupModel::load(ParloCore::ModelContext& context) {
         assign(settings_, row, &SetupModel::settingsChanged);
     } catch (...) {
         assign(loadError_,
-               std::optional(failureText(QStringLiteral("Couldn't load settings: "),
-                                         std::current_exception())),
+               std::optional(failureText(tr("Couldn't load settings: "), std::current_exception())),
                &SetupModel::loadErrorChanged);
     }
     co_await refresh();
@@ -100,8 +99,7 @@ QCoro::Task<> SetupModel::download(QString identifier) {
         failure = std::current_exception();
     }
     if (failure)
-        assign(downloadError_,
-               std::optional(failureText(QStringLiteral("Download failed: "), failure)),
+        assign(downloadError_, std::optional(failureText(tr("Download failed: "), failure)),
                &SetupModel::downloadErrorChanged);
     co_await refresh();
     assign(isDownloading_, false, &SetupModel::isDownloadingChanged);
@@ -117,8 +115,7 @@ QCoro::Task<> SetupModel::pullModel() {
         failure = std::current_exception();
     }
     if (failure)
-        assign(modelPullError_,
-               std::optional(failureText(QStringLiteral("Download failed: "), failure)),
+        assign(modelPullError_, std::optional(failureText(tr("Download failed: "), failure)),
                &SetupModel::modelPullErrorChanged);
     readModelAvailability();
 }

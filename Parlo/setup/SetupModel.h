@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace ParloCore {
@@ -27,6 +28,8 @@ namespace Parlo {
 // running. The services must outlive the model, and the model every task it started.
 class SetupModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the Setup window")
     Q_PROPERTY(ParloCore::Settings* settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(QVariant loadError READ loadErrorValue NOTIFY loadErrorChanged)
     // "notDetermined", "restricted", "denied" or "authorized".

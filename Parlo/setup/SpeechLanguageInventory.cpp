@@ -3,6 +3,8 @@
 #include "Parlo/speech/InstalledLanguages.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
+
 namespace Parlo {
 
 SpeechLanguageInventory::SpeechLanguageInventory()
@@ -25,7 +27,9 @@ QCoro::Task<> SpeechLanguageInventory::download(QString identifier, Progress pro
     const std::optional<LanguageCatalog::Entry> entry = LanguageCatalog::find(identifier);
     if (!entry || entry->source.isEmpty())
         throw ParloCore::ServiceError(
-            QStringLiteral("Parlo has no download for the language %1.").arg(identifier));
+            QCoreApplication::translate("SpeechLanguageInventory",
+                                        "Parlo has no download for the language %1.")
+                .arg(identifier));
     co_await installer_.install(*entry, std::move(progress));
 }
 

@@ -4,6 +4,7 @@
 #include "ParloCore/shortcut/ShortcutRecorder.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace Parlo {
 
@@ -11,6 +12,7 @@ namespace Parlo {
 // events. `recorded` carries each new combination; the owner stores it.
 class ShortcutRecording : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
 
 public:

@@ -3,6 +3,7 @@
 #include "PackFileWriter.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <sphinxbase/err.h>
@@ -18,8 +19,8 @@ void LanguageModelConverter::toBinary(const QString& arpa, const QString& binary
         ngram_model_read(nullptr, QFile::encodeName(arpa).constData(), NGRAM_ARPA, logmath);
     if (!model) {
         logmath_free(logmath);
-        throw ParloCore::ServiceError(
-            QStringLiteral("The language model of the language pack is damaged."));
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "LanguageModelConverter", "The language model of the language pack is damaged."));
     }
     const int written = ngram_model_write(model, QFile::encodeName(binary).constData(), NGRAM_BIN);
     ngram_model_free(model);
@@ -27,8 +28,8 @@ void LanguageModelConverter::toBinary(const QString& arpa, const QString& binary
     if (written != 0 || !QFileInfo(binary).isFile()) {
         // The writer does not say why; a nearly full disk is by far the likeliest reason.
         PackFileWriter::requireFreeSpace(QFileInfo(binary).absolutePath(), QFileInfo(arpa).size());
-        throw ParloCore::ServiceError(
-            QStringLiteral("Couldn't convert the language model of the language pack."));
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "LanguageModelConverter", "Couldn't convert the language model of the language pack."));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "PackPlacement.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroThread>
 #include <QCryptographicHash>
@@ -52,32 +53,44 @@ bool hasSizeAndHash(const LanguageCatalog::Piece& piece) {
 // name inside the pack.
 void checkEntry(const LanguageCatalog::Entry& entry) {
     if (!isPlainName(entry.language))
-        throw ServiceError(QStringLiteral("\"") + entry.language +
-                           QStringLiteral("\" is not a language."));
+        throw ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller", "\"%1\" is not a language.")
+                .arg(entry.language));
     if (entry.source.isEmpty())
-        throw ServiceError(QStringLiteral("The ") + entry.language +
-                           QStringLiteral(" language comes with the system and can't be "
-                                          "downloaded."));
+        throw ServiceError(QCoreApplication::translate(
+                               "LanguagePackInstaller",
+                               "The %1 language comes with the system and can't be downloaded.")
+                               .arg(entry.language));
     QStringList names;
     for (const auto& file : entry.files) {
         if (file.pieces.isEmpty() || !isPlainPath(file.name) || names.contains(file.name))
-            throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
-                               QStringLiteral(" language names a file Parlo won't write."));
+            throw ServiceError(
+                QCoreApplication::translate(
+                    "LanguagePackInstaller",
+                    "The catalog entry of the %1 language names a file Parlo won't write.")
+                    .arg(entry.language));
         names << file.name;
         for (const auto& piece : file.pieces) {
             if (!isPlainPath(piece.path))
-                throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
-                                   QStringLiteral(" language names a file Parlo won't fetch."));
+                throw ServiceError(
+                    QCoreApplication::translate(
+                        "LanguagePackInstaller",
+                        "The catalog entry of the %1 language names a file Parlo won't fetch.")
+                        .arg(entry.language));
             if (!hasSizeAndHash(piece))
-                throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
-                                   QStringLiteral(" language has no size or checksum for ") +
-                                   piece.path + QStringLiteral(", so Parlo won't download it."));
+                throw ServiceError(
+                    QCoreApplication::translate("LanguagePackInstaller",
+                                                "The catalog entry of the %1 language has no size "
+                                                "or checksum for %2, so Parlo won't download it.")
+                        .arg(entry.language, piece.path));
         }
     }
     if (!names.contains(entry.dictionary) || !names.contains(entry.languageModel) ||
         !isPlainPath(entry.acousticModel))
-        throw ServiceError(QStringLiteral("The catalog entry of the ") + entry.language +
-                           QStringLiteral(" language is incomplete."));
+        throw ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller",
+                                        "The catalog entry of the %1 language is incomplete.")
+                .arg(entry.language));
 }
 
 qint64 downloadBytes(const LanguageCatalog::Entry& entry) {
@@ -162,15 +175,21 @@ bool LanguagePackInstaller::isAllowed(const QUrl& address, const QStringList& ho
 QCoro::Task<> LanguagePackInstaller::install(LanguageCatalog::Entry entry, Progress onProgress) {
     checkEntry(entry);
     if (!isAllowed(entry.source, entry.hosts))
-        throw ServiceError(QStringLiteral("The address of the language pack is not secure: ") +
-                           entry.source.toDisplayString());
+        throw ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller",
+                                        "The address of the language pack is not secure: %1")
+                .arg(entry.source.toDisplayString()));
     if (!QDir().mkpath(root_))
-        throw ServiceError(QStringLiteral("Couldn't create the folder ") + root_ + u'.');
+        throw ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller", "Couldn't create the folder %1.")
+                .arg(root_));
     PackFileWriter::requireFreeSpace(root_, spaceNeeded(entry));
     // Hidden, so that nothing lists it as a language while it is being filled.
     QTemporaryDir work(root_ + u'/' + workPrefix + entry.language + QStringLiteral("-XXXXXX"));
     if (!work.isValid())
-        throw ServiceError(QStringLiteral("Couldn't create a folder in ") + root_ + u'.');
+        throw ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller", "Couldn't create a folder in %1.")
+                .arg(root_));
     const QString pack = work.filePath(entry.language);
     QDir().mkdir(pack);
 
@@ -186,8 +205,9 @@ QCoro::Task<> LanguagePackInstaller::install(LanguageCatalog::Entry entry, Progr
     co_await offTheMainThread(finishPack);
     const auto installed = LanguagePack::read(pack);
     if (!installed || installed->language != entry.language)
-        throw ServiceError(QStringLiteral("The ") + entry.language +
-                           QStringLiteral(" language pack is incomplete."));
+        throw ServiceError(QCoreApplication::translate("LanguagePackInstaller",
+                                                       "The %1 language pack is incomplete.")
+                               .arg(entry.language));
     PackPlacement::replace(pack, root_ + u'/' + entry.language);
     if (onProgress)
         onProgress(1.0);
@@ -254,8 +274,8 @@ QCoro::Task<> LanguagePackInstaller::download(QUrl address, QStringList hosts,
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
         if (received > piece.bytes) {
-            stop(std::make_exception_ptr(
-                ServiceError(QStringLiteral("The language pack is larger than expected."))));
+            stop(std::make_exception_ptr(ServiceError(QCoreApplication::translate(
+                "LanguagePackInstaller", "The language pack is larger than expected."))));
             return;
         }
         sha256.addData(chunk);
@@ -273,10 +293,11 @@ QCoro::Task<> LanguagePackInstaller::download(QUrl address, QStringList hosts,
             emit reply->redirectAllowed();
             return;
         }
-        stop(std::make_exception_ptr(
-            ServiceError(QStringLiteral("The language pack server sent Parlo elsewhere (") +
-                         to.host() + QStringLiteral("); Parlo fetches packs only from ") +
-                         hosts.join(QStringLiteral(", ")) + u'.')));
+        stop(std::make_exception_ptr(ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller",
+                                        "The language pack server sent Parlo elsewhere (%1); Parlo "
+                                        "fetches packs only from %2.")
+                .arg(to.host(), hosts.join(QStringLiteral(", "))))));
     });
     co_await qCoro(reply.get()).waitForFinished();
     if (!failure && reply->bytesAvailable() > 0)
@@ -287,17 +308,21 @@ QCoro::Task<> LanguagePackInstaller::download(QUrl address, QStringList hosts,
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (status != 0 && status != 200)
-        throw ServiceError(QStringLiteral("The server answered with HTTP status ") +
-                           QString::number(status) + u'.');
+        throw ServiceError(QCoreApplication::translate("LanguagePackInstaller",
+                                                       "The server answered with HTTP status %1.")
+                               .arg(status));
     if (reply->error() == QNetworkReply::RemoteHostClosedError ||
         (announced.isValid() && announced.toLongLong() != received))
-        throw ServiceError(QStringLiteral("The download was interrupted."));
+        throw ServiceError(
+            QCoreApplication::translate("LanguagePackInstaller", "The download was interrupted."));
     if (reply->error() != QNetworkReply::NoError)
         throw ServiceError(reply->errorString());
     if (received != piece.bytes)
-        throw ServiceError(QStringLiteral("The language pack has the wrong size."));
+        throw ServiceError(QCoreApplication::translate("LanguagePackInstaller",
+                                                       "The language pack has the wrong size."));
     if (sha256.result().toHex() != piece.sha256)
-        throw ServiceError(QStringLiteral("The language pack is damaged (its checksum is wrong)."));
+        throw ServiceError(QCoreApplication::translate(
+            "LanguagePackInstaller", "The language pack is damaged (its checksum is wrong)."));
 }
 
 } // namespace Parlo

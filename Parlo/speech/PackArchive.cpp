@@ -3,6 +3,7 @@
 #include "PackFileWriter.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <array>
 #include <zlib.h>
@@ -12,12 +13,13 @@ namespace Parlo {
 namespace {
 
 [[noreturn]] void damaged() {
-    throw ParloCore::ServiceError(QStringLiteral("The language pack archive is damaged."));
+    throw ParloCore::ServiceError(
+        QCoreApplication::translate("PackArchive", "The language pack archive is damaged."));
 }
 
 [[noreturn]] void tooLarge() {
-    throw ParloCore::ServiceError(
-        QStringLiteral("The language pack archive unpacks to more than it should."));
+    throw ParloCore::ServiceError(QCoreApplication::translate(
+        "PackArchive", "The language pack archive unpacks to more than it should."));
 }
 
 // Owns a zlib inflate stream that reads gzip members.
@@ -90,8 +92,8 @@ void PackArchive::unpackTo(const QString& destination, qint64 limit, qint64 expe
     if (status != Z_STREAM_END)
         damaged();
     if (expected >= 0 && written != expected)
-        throw ParloCore::ServiceError(
-            QStringLiteral("The language pack archive unpacks to the wrong size."));
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "PackArchive", "The language pack archive unpacks to the wrong size."));
     output.finish();
 }
 

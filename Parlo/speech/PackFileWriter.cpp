@@ -2,6 +2,7 @@
 
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -64,14 +65,16 @@ void PackFileWriter::requireFreeSpace(const QString& folder, qint64 bytes) {
 }
 
 QString PackFileWriter::fullDiskText() {
-    return QStringLiteral("There isn't enough free disk space for the language pack.");
+    return QCoreApplication::translate("PackFileWriter",
+                                       "There isn't enough free disk space for the language pack.");
 }
 
 void PackFileWriter::fail(int error) const {
     if (meansFullDisk(error))
         throw ParloCore::ServiceError(fullDiskText());
-    throw ParloCore::ServiceError(QStringLiteral("Couldn't save the language pack: ") +
-                                  QString::fromLocal8Bit(std::strerror(error)));
+    throw ParloCore::ServiceError(
+        QCoreApplication::translate("PackFileWriter", "Couldn't save the language pack: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 } // namespace Parlo

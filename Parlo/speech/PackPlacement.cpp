@@ -2,6 +2,7 @@
 
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +14,9 @@ namespace Parlo {
 namespace {
 
 [[noreturn]] void fail(int error) {
-    throw ParloCore::ServiceError(QStringLiteral("Couldn't install the language pack: ") +
-                                  QString::fromLocal8Bit(std::strerror(error)));
+    throw ParloCore::ServiceError(
+        QCoreApplication::translate("PackPlacement", "Couldn't install the language pack: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // EINVAL: the file system does not know the flag; ENOSYS: the kernel lacks the call.

@@ -4,6 +4,7 @@
 #include "IpaToCmuPhones.h"
 #include "ParloCore/dictation/ServiceError.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
@@ -41,7 +42,8 @@ PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
         if (config_)
             cmd_ln_free_r(config_);
         throw ParloCore::ServiceError(
-            QStringLiteral("The speech recogniser couldn't load the %1 language files.")
+            QCoreApplication::translate(
+                "PocketsphinxDecoder", "The speech recogniser couldn't load the %1 language files.")
                 .arg(pack.language));
     }
     phonemizer_ = std::make_unique<EspeakPhonemizer>(pack.language);

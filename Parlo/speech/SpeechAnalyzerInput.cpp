@@ -8,6 +8,7 @@
 #include "TermSpeller.h"
 #include "TranscriptFormatter.h"
 
+#include <QCoreApplication>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -33,9 +34,10 @@ QString SpeechAnalyzerInput::notInstalledMessage(const QString& language) {
     if (display.isEmpty() ||
         display.compare(language.toUtf8().replace('-', '_'), Qt::CaseInsensitive) == 0)
         display = language;
-    return QStringLiteral("The ") + display +
-           QStringLiteral(" speech language isn't installed. Open Parlo from the tray → Setup → "
-                          "Language → Download.");
+    return QCoreApplication::translate("SpeechAnalyzerInput",
+                                       "The %1 speech language isn't installed. Open Parlo from "
+                                       "the tray → Setup → Language → Download.")
+        .arg(display);
 }
 
 SpeechRecogniser& SpeechAnalyzerInput::recogniserFor(const LanguagePack& pack) {

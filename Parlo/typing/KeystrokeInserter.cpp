@@ -9,6 +9,7 @@
 #include "TerminalWindows.h"
 #include "TypingChunks.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace Parlo {
@@ -81,8 +82,8 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     const Target target = observeTarget();
     // Keystrokes sent while another client holds the keyboard would go to that client.
     if (permissions_.probeSecureInput())
-        throw ParloCore::ServiceError(
-            QStringLiteral("A password prompt or the lock screen has the keyboard."));
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "KeystrokeInserter", "A password prompt or the lock screen has the keyboard."));
     const QString keys = TargetText::forTarget(text, target.terminal);
     ParloCore::InsertionResult typed;
     try {

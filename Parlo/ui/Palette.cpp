@@ -31,6 +31,10 @@ bool Palette::desktopIsDark() {
     return window.lightnessF() < 0.5;
 }
 
+void Palette::share(Palette* palette) {
+    shared_ = palette;
+}
+
 bool Palette::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() &&
         event->type() == QEvent::ApplicationPaletteChange)

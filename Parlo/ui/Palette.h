@@ -8,6 +8,8 @@ namespace Parlo {
 // The fifteen named colours of every view, resolved for the light or dark appearance.
 // The appearance follows the desktop's palette (a dark window colour means dark) unless
 // `appearance` is set to "light" or "dark"; PARLO_APPEARANCE sets it at start-up.
+// In QML it is the singleton `Theme` (see ForeignPalette): one palette shared by every engine,
+// the one given to `share`.
 class Palette : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
@@ -55,6 +57,12 @@ public:
     // Whether the desktop's current palette is a dark one.
     static bool desktopIsDark();
 
+    // Makes `palette` the `Theme` of every engine. It stays with its owner and must outlive
+    // the engines.
+    static void share(Palette* palette);
+    // The palette given to `share`, or null.
+    static Palette* shared() { return shared_; }
+
 signals:
     void appearanceChanged();
     void darkChanged();
@@ -65,6 +73,8 @@ protected:
 private:
     QColor pick(QRgb light, QRgb darkValue) const { return QColor(dark_ ? darkValue : light); }
     void resolve();
+
+    static inline Palette* shared_ = nullptr;
 
     QString appearance_ = QStringLiteral("auto");
     bool dark_ = false;

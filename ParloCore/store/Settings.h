@@ -9,7 +9,9 @@
 namespace ParloCore {
 
 // The one row of user preferences, found by `singletonID` (see fetchOrCreateSettings).
-class Settings : public Record {
+// (The base is named in full so that the QML type registration, which reads moc's metatypes,
+// can find it.)
+class Settings : public ParloCore::Record {
     Q_OBJECT
     Q_PROPERTY(QString shortcutKeyCombo READ shortcutKeyCombo WRITE setShortcutKeyCombo NOTIFY
                    shortcutKeyComboChanged)

@@ -1,7 +1,11 @@
 #include "Parlo/ui/Palette.h"
+#include "Parlo/ui/QmlTypes.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 using Parlo::Palette;
 
@@ -37,6 +41,23 @@ TEST(PaletteTest, AnythingButDarkWithoutADarkDesktopIsLight) {
         palette.setAppearance(QString::fromLatin1(appearance));
         EXPECT_FALSE(palette.dark()) << appearance;
     }
+}
+
+TEST(PaletteTest, TheThemeOfEveryEngineIsTheSharedPalette) {
+    Palette palette;
+    palette.setAppearance(QStringLiteral("dark"));
+    Palette::share(&palette);
+    for (int engineNumber = 1; engineNumber <= 2; ++engineNumber) {
+        QQmlEngine engine;
+        Parlo::QmlTypes::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Parlo\nQtObject { property QtObject theme: Theme }",
+                          QUrl());
+        const std::unique_ptr<QObject> object(component.create());
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        EXPECT_EQ(object->property("theme").value<QObject*>(), &palette) << engineNumber;
+    }
+    Palette::share(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "DemoScenario.h"
 
 #include "Parlo/ui/Palette.h"
-#include "Parlo/ui/QmlTypes.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -31,7 +30,7 @@ int main(int argc, char* argv[]) {
 
     Parlo::Palette palette;
     palette.setAppearance(parser.value(appearance));
-    Parlo::QmlTypes::registerTypes(&palette);
+    Parlo::Palette::share(&palette);
 
     DemoScenario scenario;
     if (!scenario.play(parser.value(state))) {

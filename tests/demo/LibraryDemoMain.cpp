@@ -1,7 +1,6 @@
 #include "LibrarySampleData.h"
 #include "Parlo/library/LibraryWindow.h"
 #include "Parlo/ui/Palette.h"
-#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/Store.h"
@@ -39,7 +38,7 @@ int main(int argc, char* argv[]) {
 
     Parlo::Palette palette;
     palette.setAppearance(parser.value(appearance));
-    Parlo::QmlTypes::registerTypes(&palette);
+    Parlo::Palette::share(&palette);
 
     QTemporaryDir directory;
     const std::unique_ptr<ParloCore::Store> store = ParloCore::Store::open(directory.path());

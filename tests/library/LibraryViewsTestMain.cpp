@@ -13,7 +13,7 @@ public slots:
     void applicationAvailable() {
         palette_ = new Parlo::Palette(this);
         palette_->setAppearance(QStringLiteral("light"));
-        Parlo::QmlTypes::registerTypes(palette_);
+        Parlo::Palette::share(palette_);
         qmlRegisterType<LibraryHarness>("ParloTest", 1, 0, "LibraryHarness");
         qmlRegisterUncreatableType<FakeSetupModel>("ParloTest", 1, 0, "FakeSetupModel",
                                                    QStringLiteral("Given by the harness"));

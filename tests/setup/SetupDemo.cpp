@@ -1,6 +1,5 @@
 #include "Parlo/setup/SetupWindow.h"
 #include "Parlo/ui/Palette.h"
-#include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/Store.h"
@@ -35,7 +34,7 @@ int main(int argc, char* argv[]) {
 
     Parlo::Palette palette;
     palette.setAppearance(parser.value(appearance));
-    Parlo::QmlTypes::registerTypes(&palette);
+    Parlo::Palette::share(&palette);
 
     std::unique_ptr<ParloCore::Store> store = ParloCore::Store::openInMemory();
     ParloTesting::FakeSetupPermissions permissions;

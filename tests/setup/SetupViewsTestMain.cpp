@@ -16,7 +16,7 @@ public slots:
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         palette_ = new Parlo::Palette(this);
         palette_->setAppearance(QStringLiteral("light"));
-        Parlo::QmlTypes::registerTypes(palette_);
+        Parlo::Palette::share(palette_);
         qmlRegisterType<SetupHarness>("ParloTest", 1, 0, "SetupHarness");
     }
 

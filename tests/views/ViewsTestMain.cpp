@@ -13,7 +13,7 @@ public slots:
     void applicationAvailable() {
         palette_ = new Parlo::Palette(this);
         palette_->setAppearance(QStringLiteral("light"));
-        Parlo::QmlTypes::registerTypes(palette_);
+        Parlo::Palette::share(palette_);
         qmlRegisterType<ViewHarness>("ParloTest", 1, 0, "ViewHarness");
     }
 

@@ -91,7 +91,7 @@ TestCase {
     }
 
     function test_keyBadgeOnAccentHasNoOutline() {
-        const onAccent = createTemporaryObject(keyBadgeComponent, testCase, { onAccent: true })
+        const onAccent = createTemporaryObject(keyBadgeComponent, testCase, { overAccent: true })
         const plain = createTemporaryObject(keyBadgeComponent, testCase, {})
         compare(onAccent.border.width, 0)
         compare(onAccent.color, Qt.rgba(1, 1, 1, 0.25))
@@ -101,7 +101,8 @@ TestCase {
 
     function test_confirmedDeleteActsOnlyAfterDelete() {
         let calls = 0
-        const button = createTemporaryObject(deleteComponent, testCase, { deleteAction: function() { ++calls } })
+        const button = createTemporaryObject(deleteComponent, testCase)
+        button.deleteConfirmed.connect(function() { ++calls })
         mouseClick(button)
         compare(calls, 0)
         verify(button.isConfirming)

@@ -6,13 +6,13 @@ import Parlo
 Item {
     id: root
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
 
     readonly property string kind: viewModel.kind
     readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically)
     // True while the review editor is open and needs keyboard focus.
-    readonly property bool wantsKeyboard: content.item !== null && content.item.isEditing === true
-    readonly property Item contentItem: content.item
+    readonly property bool wantsKeyboard: (content.item as Preview)?.isEditing === true
+    readonly property Item contentItem: content.item as Item
 
     function cardWidthFor(kind, insertedAutomatically) {
         if (kind === "capturing")
@@ -35,7 +35,7 @@ Item {
         x: 12
         y: 12
         width: root.cardWidth
-        height: (content.item ? content.item.implicitHeight : 0) + 32
+        height: (root.contentItem ? root.contentItem.implicitHeight : 0) + 32
         radius: 12
         color: Theme.surface
         border.width: 1
@@ -51,7 +51,7 @@ Item {
             x: 16
             y: 16
             width: card.width - 32
-            height: item ? item.implicitHeight : 0
+            height: root.contentItem ? root.contentItem.implicitHeight : 0
             sourceComponent: {
                 switch (root.kind) {
                 case "capturing": return hudView
@@ -68,6 +68,9 @@ Item {
         }
     }
 
+    // The views reach `root` from inside their components. A Loader of Qt 6.4 cannot load bound
+    // components (pragma ComponentBehavior: Bound), which would make these lookups qualified.
+    // qmllint disable unqualified
     Component {
         id: hudView
         HUD {
@@ -127,4 +130,5 @@ Item {
             message: qsTr("Microphone access is needed. Open Parlo from the tray → Setup → Microphone.")
         }
     }
+    // qmllint enable unqualified
 }

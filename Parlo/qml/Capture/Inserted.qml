@@ -6,7 +6,7 @@ import Parlo
 ColumnLayout {
     id: inserted
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
 
     spacing: 12
 

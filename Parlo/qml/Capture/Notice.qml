@@ -6,7 +6,7 @@ import Parlo
 RowLayout {
     id: notice
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
     property string message
 
     spacing: 12

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Parlo
 
@@ -25,10 +27,14 @@ Row {
         model: tabular.text.split("")
 
         Text {
+            id: character
+
+            required property string modelData
             readonly property bool digit: modelData >= "0" && modelData <= "9"
+
             width: digit ? tabular.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
-            text: modelData
+            text: character.modelData
             font: tabular.font
             color: tabular.color
         }

@@ -6,7 +6,7 @@ import Parlo
 RowLayout {
     id: toast
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
 
     spacing: 10
 

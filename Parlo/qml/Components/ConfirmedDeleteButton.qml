@@ -1,15 +1,14 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlo
 
-// "Del ⌫": asks `question` first and calls `deleteAction` only after "Delete". (`action` is
-// taken by the button itself.)
+// "Del ⌫": asks `question` first and emits `deleteConfirmed` only after "Delete".
 ThemeButton {
     id: button
 
     property string question
-    property var deleteAction: function() {}
     property bool isConfirming: false
+
+    signal deleteConfirmed()
 
     kind: "ghost"
     Accessible.name: qsTr("Delete")
@@ -37,9 +36,9 @@ ThemeButton {
         id: confirmation
 
         objectName: "confirmation"
-        parent: button.Window.window ? button.Window.window.contentItem : button
+        parent: (button.Window.window ? button.Window.window.contentItem : button) as Item
         title: button.question
-        onConfirmed: button.deleteAction()
+        onConfirmed: button.deleteConfirmed()
         onClosed: button.isConfirming = false
     }
 }

@@ -1,18 +1,18 @@
 import QtQuick
 import Parlo
 
-// A key cap. With `onAccent` it is a translucent white key without outline, for accent fills.
+// A key cap. With `overAccent` it is a translucent white key without outline, for accent fills.
 Rectangle {
     id: badge
 
     property string text
-    property bool onAccent: false
+    property bool overAccent: false
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4
     radius: 5
-    color: onAccent ? Qt.rgba(1, 1, 1, 0.25) : Theme.subtleFill
-    border.width: onAccent ? 0 : 1
+    color: overAccent ? Qt.rgba(1, 1, 1, 0.25) : Theme.subtleFill
+    border.width: overAccent ? 0 : 1
     border.color: Theme.hairline
     Accessible.role: Accessible.StaticText
     Accessible.name: text
@@ -23,6 +23,6 @@ Rectangle {
         text: badge.text
         font.pixelSize: Typography.subheadline
         font.family: Typography.monospace
-        color: badge.onAccent ? Theme.onAccent : Theme.muted
+        color: badge.overAccent ? Theme.onAccent : Theme.muted
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
@@ -37,6 +39,8 @@ Rectangle {
             AbstractButton {
                 id: segment
 
+                // One of `options`: { value, title }.
+                required property var modelData
                 readonly property bool selected: control.selection === modelData.value
                 readonly property bool disabledOption: control.isDisabled(modelData.value)
 
@@ -56,7 +60,7 @@ Rectangle {
                 Accessible.role: Accessible.RadioButton
                 Accessible.checked: selected
 
-                onClicked: control.activated(modelData.value)
+                onClicked: control.activated(segment.modelData.value)
 
                 contentItem: Text {
                     text: segment.text

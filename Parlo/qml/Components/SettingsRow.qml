@@ -10,7 +10,8 @@ SettingsRowChrome {
     property var detail: undefined
     default property alias trailing: trailingSlot.data
 
-    contentItem: RowLayout {
+    // Made at once rather than deferred: `trailing` needs the slot's id.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 12
 
         RowLabel {

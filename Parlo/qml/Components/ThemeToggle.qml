@@ -39,31 +39,30 @@ AbstractButton {
         }
 
         Rectangle {
-            id: track
             implicitWidth: 38
             implicitHeight: 22
             radius: height / 2
             color: control.checked ? Theme.accent : Theme.border
 
             Rectangle {
-                // shadow under the knob
-                x: knob.x
-                y: knob.y + 1
-                width: knob.width
-                height: knob.height
-                radius: width / 2
-                color: "black"
-                opacity: 0.25
-            }
-
-            Rectangle {
-                id: knob
                 width: 18
                 height: 18
                 radius: 9
                 y: 2
-                x: control.checked ? track.width - width - 2 : 2
+                x: control.checked ? parent.width - width - 2 : 2
                 color: "white"
+
+                Rectangle {
+                    // shadow under the knob
+                    z: -1
+                    y: 1
+                    width: parent.width
+                    height: parent.height
+                    radius: width / 2
+                    color: "black"
+                    opacity: 0.25
+                }
+
                 // A nearly critically damped spring (response 0.15 s, damping 0.85) barely
                 // overshoots; an ease-out of the same settling time looks the same.
                 Behavior on x {

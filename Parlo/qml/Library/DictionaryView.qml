@@ -10,7 +10,7 @@ import Parlo
 Item {
     id: view
 
-    property QtObject storeContext
+    property ModelContext storeContext
     readonly property alias viewModel: dictionary
     readonly property alias termSheet: sheetLoader.item
     readonly property alias deleteConfirmation: deleteConfirmation
@@ -31,7 +31,8 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.Delete]
+        // The StandardKey enumeration is beyond what Qt 6.4's qmllint resolves.
+        sequences: [StandardKey.Delete] // qmllint disable unqualified
         enabled: dictionary.sheet === "" && !dictionary.isConfirmingDelete
         onActivated: dictionary.requestDeleteSelection()
     }
@@ -55,6 +56,8 @@ Item {
             emptySymbol: "text.book.closed"
             emptyDescription: qsTr("Add names and words Parlo keeps mishearing, and it will spell them your way.")
 
+            // Unbound, like the sheet's component below.
+            // qmllint disable unqualified
             delegate: LibraryRow {
                 id: row
 
@@ -87,10 +90,11 @@ Item {
                         id: deleteButton
                         anchors.right: parent.right
                         question: qsTr("Delete “%1”?").arg(row.term)
-                        deleteAction: function() { dictionary.deleteEntry(row.key) }
+                        onDeleteConfirmed: dictionary.deleteEntry(row.key)
                     }
                 }
             }
+            // qmllint enable unqualified
         }
 
         Divider { Layout.fillWidth: true }
@@ -135,7 +139,7 @@ Item {
                     KeyBadge {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Ctrl+N")
-                        onAccent: true
+                        overAccent: true
                     }
                 }
             }
@@ -196,6 +200,9 @@ Item {
         onClosed: if (dictionary.isConfirmingDelete) dictionary.cancelDelete()
     }
 
+    // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound), which
+    // would make these lookups of outer ids qualified; the rows' delegate lives in the same file.
+    // qmllint disable unqualified
     Loader {
         id: sheetLoader
         active: dictionary.sheet !== ""
@@ -204,6 +211,7 @@ Item {
             viewModel: dictionary
         }
     }
+    // qmllint enable unqualified
 
     FileDialog {
         id: importDialog

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Parlo
@@ -7,7 +9,7 @@ import Parlo
 Item {
     id: view
 
-    property QtObject storeContext
+    property ModelContext storeContext
     readonly property alias viewModel: history
 
     HistoryViewModel {
@@ -78,7 +80,7 @@ Item {
                         id: deleteButton
                         anchors.right: parent.right
                         question: qsTr("Delete this history entry?")
-                        deleteAction: function() { history.deleteSession(row.key) }
+                        onDeleteConfirmed: history.deleteSession(row.key)
                     }
                 }
             }

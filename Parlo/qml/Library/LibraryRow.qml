@@ -6,7 +6,7 @@ import Parlo
 Item {
     id: row
 
-    required property Item table
+    required property LibraryTable table
     property bool selected: false
     default property alias cells: cellRow.data
 
@@ -18,8 +18,8 @@ Item {
     implicitHeight: Math.max(34, cellRow.implicitHeight + 12)
 
     Rectangle {
-        x: table.inset
-        width: table.rowWidth
+        x: row.table.inset
+        width: row.table.rowWidth
         height: parent.height
         radius: 6
         color: Theme.accent
@@ -36,13 +36,13 @@ Item {
 
     Row {
         id: cellRow
-        x: table.inset
+        x: row.table.inset
         anchors.verticalCenter: parent.verticalCenter
     }
 
     Divider {
-        x: table.inset + table.cellPadding
-        width: table.rowWidth - 2 * table.cellPadding
+        x: row.table.inset + row.table.cellPadding
+        width: row.table.rowWidth - 2 * row.table.cellPadding
         anchors.bottom: parent.bottom
         opacity: 0.6
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
@@ -41,11 +43,17 @@ Item {
             model: table.columns
 
             Text {
-                width: table.columnWidth(index)
+                id: title
+
+                required property int index
+                // One of `columns`: { title, width }.
+                required property var modelData
+
+                width: table.columnWidth(title.index)
                 height: header.height
                 leftPadding: table.cellPadding
                 verticalAlignment: Text.AlignVCenter
-                text: modelData.title
+                text: title.modelData.title
                 elide: Text.ElideRight
                 font.pixelSize: Typography.subheadline
                 font.weight: Font.DemiBold

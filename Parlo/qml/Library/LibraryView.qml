@@ -8,8 +8,10 @@ Item {
     id: view
 
     objectName: "libraryView"
-    property QtObject storeContext
-    property QtObject setupModel
+    property ModelContext storeContext
+    // A SetupModel, or a stand-in with its `hasLoaded`, `installedIDs`, `modelAvailability` and
+    // `settings`.
+    property var setupModel
     property string tab: "dictionary"
     readonly property alias section: sectionLoader.item
 
@@ -52,6 +54,9 @@ Item {
         }
     }
 
+    // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound), which
+    // would make the lookups of outer ids from inside components qualified.
+    // qmllint disable unqualified
     Component {
         id: dictionaryComponent
         DictionaryView { storeContext: view.storeContext }
@@ -61,4 +66,5 @@ Item {
         id: historyComponent
         HistoryView { storeContext: view.storeContext }
     }
+    // qmllint enable unqualified
 }

@@ -6,8 +6,8 @@ import Parlo
 Window {
     id: window
 
-    required property QtObject storeContext
-    required property QtObject setupModel
+    required property ModelContext storeContext
+    required property var setupModel
 
     objectName: "library"
     title: qsTr("Dictionary & History")

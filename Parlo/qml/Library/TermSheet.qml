@@ -8,7 +8,7 @@ import Parlo
 Popup {
     id: sheet
 
-    required property QtObject viewModel
+    required property DictionaryViewModel viewModel
     readonly property bool editing: viewModel.sheet.startsWith("edit-")
     property string error
     readonly property alias field: field
@@ -38,7 +38,8 @@ Popup {
         border.color: Theme.hairline
     }
 
-    contentItem: ColumnLayout {
+    // Made at once rather than deferred: `field` is reached by its id.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
 
         Text {

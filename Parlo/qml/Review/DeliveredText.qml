@@ -6,7 +6,7 @@ import Parlo
 Item {
     id: body
 
-    property var viewModel
+    property CaptureViewModel viewModel
     property string literal
     property string shown
     property bool showsDiff: false

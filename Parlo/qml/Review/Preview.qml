@@ -7,7 +7,7 @@ import Parlo
 ColumnLayout {
     id: preview
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
     // The literal transcript.
     required property string text
 

@@ -7,7 +7,7 @@ import Parlo
 ColumnLayout {
     id: cards
 
-    required property var viewModel
+    required property CaptureViewModel viewModel
     property string text
     property bool isEditing: false
     property string draft

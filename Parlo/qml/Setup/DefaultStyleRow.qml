@@ -6,7 +6,7 @@ import Parlo
 SettingsRow {
     id: row
 
-    required property var settings
+    required property Settings settings
     required property SetupModel model
 
     property string selection: "literal"

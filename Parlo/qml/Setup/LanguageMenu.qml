@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
@@ -11,7 +13,7 @@ AbstractButton {
     property string selection
     required property SetupModel model
 
-    readonly property bool listed: model.supportedLocales.indexOf(selection) >= 0
+    readonly property bool listed: Array.from(model.supportedLocales).includes(selection)
     readonly property var identifiers: (listed ? [] : [selection]).concat(model.supportedLocales)
     readonly property string label: listed ? model.displayName(selection) : selection
     readonly property alias popup: menu
@@ -19,10 +21,10 @@ AbstractButton {
     signal chosen(string identifier)
 
     function itemTitle(identifier) {
-        if (model.supportedLocales.indexOf(identifier) < 0)
+        if (!Array.from(model.supportedLocales).includes(identifier))
             return identifier
         const name = model.displayName(identifier)
-        return model.installedIDs.indexOf(identifier) >= 0 ? name : name + qsTr(" (download)")
+        return Array.from(model.installedIDs).includes(identifier) ? name : name + qsTr(" (download)")
     }
 
     focusPolicy: Qt.NoFocus
@@ -82,7 +84,7 @@ AbstractButton {
         y: menuButton.height + 4
         padding: 4
         implicitWidth: Math.max(menuButton.width, widest.width + 40 + 8)
-        implicitHeight: Math.min(list.contentHeight, 320) + 8
+        implicitHeight: Math.min((menu.contentItem as ListView)?.contentHeight ?? 0, 320) + 8
 
         background: Rectangle {
             radius: 8
@@ -92,54 +94,58 @@ AbstractButton {
         }
 
         contentItem: ListView {
-            id: list
             clip: true
             model: menuButton.identifiers
             boundsBehavior: Flickable.StopAtBounds
 
-            delegate: AbstractButton {
-                id: item
+            delegate: languageItem
+        }
+    }
 
-                required property string modelData
-                readonly property bool current: modelData === menuButton.selection
+    Component {
+        id: languageItem
 
-                objectName: "language_" + modelData
-                width: ListView.view.width
-                implicitHeight: 26
-                focusPolicy: Qt.NoFocus
-                Accessible.role: Accessible.MenuItem
-                Accessible.name: itemText.text
-                Accessible.checked: current
+        AbstractButton {
+            id: item
 
-                contentItem: Item {
-                    Text {
-                        x: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: item.current
-                        text: "✓"
-                        font.pixelSize: Typography.subheadline
-                        color: Theme.ink
-                    }
+            required property string modelData
+            readonly property bool current: modelData === menuButton.selection
 
-                    Text {
-                        id: itemText
-                        x: 28
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: menuButton.itemTitle(item.modelData)
-                        font.pixelSize: Typography.body
-                        color: Theme.ink
-                    }
+            objectName: "language_" + modelData
+            width: ListView.view.width
+            implicitHeight: 26
+            focusPolicy: Qt.NoFocus
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: menuButton.itemTitle(item.modelData)
+            Accessible.checked: current
+
+            contentItem: Item {
+                Text {
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: item.current
+                    text: "✓"
+                    font.pixelSize: Typography.subheadline
+                    color: Theme.ink
                 }
 
-                background: Rectangle {
-                    radius: 5
-                    color: item.hovered || item.down ? Theme.subtleFill : "transparent"
+                Text {
+                    x: 28
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: menuButton.itemTitle(item.modelData)
+                    font.pixelSize: Typography.body
+                    color: Theme.ink
                 }
+            }
 
-                onClicked: {
-                    menu.close()
-                    menuButton.chosen(item.modelData)
-                }
+            background: Rectangle {
+                radius: 5
+                color: item.hovered || item.down ? Theme.subtleFill : "transparent"
+            }
+
+            onClicked: {
+                menu.close()
+                menuButton.chosen(item.modelData)
             }
         }
     }

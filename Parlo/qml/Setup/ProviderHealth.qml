@@ -10,6 +10,7 @@ Column {
     required property SetupModel model
     property string language
 
+    readonly property bool speechReady: Array.from(model.installedIDs).includes(language)
     readonly property bool modelAvailable: model.modelAvailability === "available"
     readonly property bool modelMissing: model.modelAvailability === "modelNotReady"
 
@@ -22,10 +23,10 @@ Column {
         StatusBadge {
             objectName: "speechBadge"
             text: !health.model.hasLoaded ? qsTr("Checking…")
-                : health.model.installedIDs.indexOf(health.language) >= 0 ? qsTr("Ready")
+                : health.speechReady ? qsTr("Ready")
                 : qsTr("Language not installed")
             kind: !health.model.hasLoaded ? "neutral"
-                : health.model.installedIDs.indexOf(health.language) >= 0 ? "good" : "warn"
+                : health.speechReady ? "good" : "warn"
         }
     }
 

@@ -6,11 +6,11 @@ import Parlo
 Column {
     id: content
 
-    required property var settings
+    required property Settings settings
     required property SetupModel model
 
     readonly property bool languageInstalled:
-        model.installedIDs.indexOf(settings.language) >= 0
+        Array.from(model.installedIDs).includes(settings.language)
 
     function stamp() { settings.updatedAt = new Date() }
 

@@ -7,12 +7,11 @@ Rectangle {
     id: view
 
     required property SetupModel model
-    // A LiveSettingsRow: `record` is the settings row or null.
-    required property var settingsRow
-    // A StartAtLogin.
-    required property var loginItem
+    // `record` is the settings row or null.
+    required property LiveSettingsRow settingsRow
+    required property StartAtLogin loginItem
 
-    readonly property var settings: settingsRow ? settingsRow.record : null
+    readonly property Settings settings: settingsRow ? settingsRow.record : null
 
     signal libraryRequested()
     signal exitRequested()
@@ -28,6 +27,9 @@ Rectangle {
         width: parent.width
         spacing: 0
 
+        // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound),
+        // which would make these lookups of outer ids qualified.
+        // qmllint disable unqualified
         Loader {
             id: content
             width: parent.width
@@ -41,6 +43,7 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
 
         Text {
             objectName: "loadError"

@@ -4,6 +4,7 @@
 #include "ParloCore/dictation/ServiceError.h"
 #include "UnicodeKeysyms.h"
 
+#include <QCoreApplication>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -12,6 +13,15 @@
 namespace Parlo {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+ParloCore::ServiceError noFreeKey() {
+    return ParloCore::ServiceError(QCoreApplication::translate(
+        "XTestTyper", "The keyboard map has no free key for typing characters."));
+}
+
+} // namespace
 
 XTestTyper::XTestTyper(X11Display& display, ParloCore::Clock& clock)
     : display_(display)
@@ -28,8 +38,8 @@ XTestTyper::~XTestTyper() {
 
 void XTestTyper::requireDisplay() const {
     if (!display_.get() || !display_.hasExtension("XTEST"))
-        throw ParloCore::ServiceError(
-            QStringLiteral("Typing needs an X11 display with the XTest extension."));
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "XTestTyper", "Typing needs an X11 display with the XTest extension."));
 }
 
 QCoro::Task<> XTestTyper::prepare(QString text) {
@@ -203,15 +213,13 @@ QCoro::Task<> XTestTyper::typeChunk(QString chunk) {
         return !layout_.find(keysym);
     });
     if (needsSpare && !anySpare)
-        throw ParloCore::ServiceError(
-            QStringLiteral("The keyboard map has no free key for typing characters."));
+        throw noFreeKey();
     std::size_t position = 0;
     while (position < keysyms.size()) {
         auto burst = nextBurst(ahead, position);
         const auto end = std::min(burst.end, keysyms.size());
         if (end == position)
-            throw ParloCore::ServiceError(
-                QStringLiteral("The keyboard map has no free key for typing characters."));
+            throw noFreeKey();
         // Binds what the text ahead needs only once this chunk needs some of it.
         const bool chunkNeedsMore =
             std::any_of(keysyms.begin() + qsizetype(position), keysyms.begin() + qsizetype(end),
@@ -255,8 +263,7 @@ void XTestTyper::press(const std::vector<unsigned long>& keysyms) {
     // Bindings stay put during a typing, so a key without one is a fault: refuse before pressing.
     for (const auto keysym : keysyms)
         if (!layout_.find(keysym) && !slotFor(keysym))
-            throw ParloCore::ServiceError(
-                QStringLiteral("The keyboard map has no free key for typing characters."));
+            throw noFreeKey();
     Display* display = display_.get();
     bool shiftDown = false;
     const auto setShift = [&](bool down) {
