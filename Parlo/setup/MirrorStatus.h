@@ -18,7 +18,7 @@ class MirrorStatus : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     // The libpq sslmode of the connection; empty before the first attempt.
     Q_PROPERTY(QString sslMode READ sslMode NOTIFY changed)
-    Q_PROPERTY(qint64 setAsideCount READ setAsideCount NOTIFY changed)
+    Q_PROPERTY(int setAsideCount READ setAsideCount NOTIFY changed)
     // The file the connection needs to verify the server and cannot find; empty when none.
     Q_PROPERTY(QString missingRootCertificate READ missingRootCertificate NOTIFY changed)
 
@@ -38,7 +38,7 @@ public:
     bool configured() const { return snapshot_.configured; }
     QString state() const { return snapshot_.state; }
     QString sslMode() const { return snapshot_.sslMode; }
-    qint64 setAsideCount() const { return snapshot_.setAsideCount; }
+    int setAsideCount() const { return int(snapshot_.setAsideCount); }
     QString missingRootCertificate() const { return snapshot_.missingRootCertificate; }
 
     void publish(const Snapshot& snapshot);

@@ -97,14 +97,8 @@ Column {
         }
     }
 
-    Loader {
+    MirrorHealthRow {
         width: parent.width
-        active: health.model.mirror !== null && health.model.mirror.configured
-        visible: active
-        sourceComponent: Component {
-            MirrorHealthRow {
-                mirror: health.model.mirror
-            }
-        }
+        mirror: health.model.mirror
     }
 }
