@@ -4,6 +4,7 @@
 #include "bench/DesktopBench.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace ParloBench;
 
@@ -16,6 +17,12 @@ TEST(DictationSoak, FiftyMixedDictationsDeliverOnceAndLeaveNothingBehind) {
     BenchTarget target(bench);
 
     const DictationSoak::Figures figures = DictationSoak(bench, target).run(50);
+    std::cout << figures.deliveredExactlyOnce << " of " << figures.dictations << " delivered once, "
+              << figures.stuckStates << " stuck, memory " << figures.residentMegabytesAtReference
+              << " -> " << figures.residentMegabytesAtEnd << " MB, descriptors "
+              << figures.fileDescriptorsAtReference << " -> " << figures.fileDescriptorsAtEnd
+              << ", history " << figures.historyRows << " of " << figures.expectedHistoryRows
+              << " rows\n";
 
     EXPECT_EQ(figures.deliveredExactlyOnce, figures.dictations)
         << figures.problems.join(u'\n').toStdString();
