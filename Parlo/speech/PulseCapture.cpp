@@ -27,6 +27,7 @@ PulseCapture::~PulseCapture() {
 
 void PulseCapture::start(BufferHandler handler) {
     stop();
+    interruption_.clear();
     handler_ = std::move(handler);
     loop_ = pa_threaded_mainloop_new();
     if (!loop_ || pa_threaded_mainloop_start(loop_) < 0)
@@ -140,6 +141,10 @@ void PulseCapture::stop() {
     if (!loop_)
         return;
     pa_threaded_mainloop_lock(loop_);
+    if (stream_ && pa_stream_get_state(stream_) != PA_STREAM_READY) {
+        const int error = context_ ? pa_context_errno(context_) : PA_ERR_CONNECTIONTERMINATED;
+        interruption_ = QString::fromUtf8(pa_strerror(error ? error : PA_ERR_KILLED));
+    }
     if (stream_) {
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);

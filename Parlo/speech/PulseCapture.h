@@ -29,6 +29,9 @@ public:
     void start(BufferHandler handler);
     // Stops recording; no handler call happens after it returns. Harmless when stopped.
     void stop();
+    // Why the recording broke off before stop() (the server went away, the source was removed),
+    // as the sound server describes it; empty when it ran until stop(). Reset by start().
+    QString interruption() const { return interruption_; }
 
 private:
     void fail(int error);
@@ -43,6 +46,7 @@ private:
     BufferHandler handler_;
     int channels_ = 1;
     int rate_ = 0;
+    QString interruption_;
 };
 
 } // namespace Parlo

@@ -91,6 +91,11 @@ QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
     if (!listening_ || !recogniser_)
         co_return QString();
     listening_ = false;
+    // Audio that never arrived makes a transcript that ends early without a word about it.
+    if (const QString interruption = capture_.interruption(); !interruption.isEmpty()) {
+        recogniser_->cancel();
+        throw ParloCore::ServiceError(interruption);
+    }
     ParloCore::Deferred<QString> finished;
     recogniser_->finish([this, finished](QString hypothesis) {
         QMetaObject::invokeMethod(

@@ -1,3 +1,4 @@
+#include "BenchScenarios.h"
 #include "ParloOnBench.h"
 #include "bench/AtspiControls.h"
 #include "bench/AtspiFocusReader.h"
@@ -16,50 +17,20 @@ using namespace ParloBench;
 
 namespace {
 
-// Right Ctrl, which plays Fn, by its keycode: given the keysym Control_R, xdotool presses Left
-// Ctrl along with it.
-const QString shortcutKey = QStringLiteral("105");
 // Long enough that the words a fresh decoder mishears while it adapts to the microphone (the
 // first few) leave most of the sentence.
 const QString sentence = QStringLiteral(
     "please send me the report before the meeting tomorrow and call me when you have a moment");
 
-class DictationScenarios : public testing::Test {
+class DictationScenarios : public BenchScenarios {
 protected:
-    static void SetUpTestSuite() {
-        bench_ = new DesktopBench;
-        bench_->start();
-        bench_->applyToThisProcess();
-        target_ = new BenchTarget(*bench_);
-        speech_ = new SpeechSample(
-            SpeechSamples::synthesize(sentence, bench_->filePath(QStringLiteral("sentence.wav"))));
-    }
-
-    static void TearDownTestSuite() {
-        delete speech_;
-        delete target_;
-        delete bench_;
-    }
+    static void SetUpTestSuite() { startBench(sentence); }
+    static void TearDownTestSuite() { stopBench(); }
 
     void SetUp() override {
         for (const QString& field :
              {QStringLiteral("line"), QStringLiteral("area"), QStringLiteral("password")})
             target_->setText(field, {});
-    }
-
-    std::unique_ptr<ParloOnBench> startParlo(ParloOnBench::Options options = {}) {
-        auto parlo = std::make_unique<ParloOnBench>(*bench_, std::move(options));
-        parlo->start();
-        return parlo;
-    }
-
-    // Holds the shortcut for as long as the sentence plays, then lets go.
-    void dictateHolding() {
-        keyboard_.keyDown(shortcutKey);
-        pause(150);
-        microphone_.play(speech_->wavPath);
-        pause(250);
-        keyboard_.keyUp(shortcutKey);
     }
 
     QString waitForText(const QString& field, int timeoutMs = 15000) {
@@ -95,11 +66,6 @@ protected:
 
     static QString application() { return QString::fromLatin1(ParloOnBench::application); }
 
-    static inline DesktopBench* bench_ = nullptr;
-    static inline BenchTarget* target_ = nullptr;
-    static inline SpeechSample* speech_ = nullptr;
-    BenchKeyboard keyboard_{*bench_};
-    BenchMicrophone microphone_{*bench_};
     BenchPointer pointer_{*bench_};
     AtspiControls controls_;
     AtspiFocusReader focusReader_;

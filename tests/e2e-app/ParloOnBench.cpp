@@ -21,8 +21,14 @@ ParloOnBench::ParloOnBench(DesktopBench& bench, Options options)
 }
 
 ParloOnBench::~ParloOnBench() {
-    if (process_ != nullptr)
-        bench_.terminate(*process_);
+    stop();
+}
+
+void ParloOnBench::stop() {
+    if (process_ == nullptr)
+        return;
+    bench_.terminate(*process_, 5000);
+    process_ = nullptr;
 }
 
 QString ParloOnBench::storeDirectory() const {

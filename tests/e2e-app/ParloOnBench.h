@@ -41,6 +41,8 @@ public:
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
     // thing start-up does); throws BenchError.
     void start();
+    // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it.
+    void stop();
     BenchProcess& process() { return *process_; }
     ParloTesting::FakeModelRuntime& modelRuntime() { return runtime_; }
 

@@ -138,7 +138,9 @@ void FakeModelRuntime::answer(QTcpSocket* socket, const Request& request) {
                        reasonPhrase(response.status) + "\r\n";
     bytes += "Content-Type: application/json; charset=utf-8\r\n";
     bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    bytes += "Connection: close\r\n\r\n" + response.body;
+    bytes += "Connection: close\r\n\r\n";
+    bytes += response.closeAfterBodyBytes >= 0 ? response.body.left(response.closeAfterBodyBytes)
+                                               : response.body;
     QTimer::singleShot(response.delay, socket, [socket, bytes] {
         socket->write(bytes);
         socket->disconnectFromHost();

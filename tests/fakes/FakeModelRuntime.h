@@ -32,6 +32,9 @@ public:
         QByteArray body;
         std::chrono::milliseconds delay{0};
         bool answers = true; // false: keep the connection open and never answer
+        // From 0 on: close the connection after this many bytes of the body, the whole length
+        // having been announced.
+        qsizetype closeAfterBodyBytes = -1;
     };
 
     FakeModelRuntime();

@@ -83,6 +83,8 @@ Item {
         id: transcribingView
         Text {
             text: qsTr("Transcribing…")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: Typography.body
             color: Theme.ink
         }
@@ -92,6 +94,8 @@ Item {
         id: rewritingView
         Text {
             text: qsTr("Rewriting…")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: Typography.body
             color: Theme.ink
         }

@@ -14,6 +14,8 @@ RowLayout {
     Text {
         objectName: "message"
         text: notice.message
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: Typography.body

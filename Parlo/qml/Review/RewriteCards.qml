@@ -88,6 +88,8 @@ ColumnLayout {
 
         Text {
             text: qsTr("Rewriting…")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: Typography.subheadline
             color: Theme.ink
         }
@@ -101,6 +103,8 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: qsTr("Rewrite failed (%1). The literal transcript is untouched — use Retry.")
                   .arg(cards.viewModel.rewriteText)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.danger
     }

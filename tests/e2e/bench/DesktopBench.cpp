@@ -137,6 +137,7 @@ void DesktopBench::startOrThrow() {
     };
     // The sound server needs no display or bus, so it starts first and warms up meanwhile.
     BenchProcess& pulse = startSoundServer();
+    soundServer_ = &pulse;
     startDisplay();
     startSessionBus();
     startAccessibility();
@@ -374,6 +375,23 @@ void DesktopBench::waitForSoundServer(BenchProcess& pulse) {
             return run({QStringLiteral("pactl"), QStringLiteral("info")}, 5000).exitCode == 0;
         },
         readyTimeoutMs, QStringLiteral("pulseaudio to answer pactl info"));
+}
+
+void DesktopBench::killSoundServer() {
+    if (soundServer_ == nullptr)
+        return;
+    soundServer_->signalGroup(SIGKILL);
+    if (!soundServer_->waitForExit(5000))
+        throw BenchError(QStringLiteral("pulseaudio did not end after SIGKILL"));
+    soundServer_ = nullptr;
+    // A killed server leaves its socket behind; the next one would refuse to start.
+    QFile::remove(rootDir_ + QStringLiteral("/pulse/native"));
+}
+
+void DesktopBench::restartSoundServer() {
+    killSoundServer();
+    soundServer_ = &startSoundServer();
+    waitForSoundServer(*soundServer_);
 }
 
 BenchProcess& DesktopBench::launch(const QString& name, const QStringList& arguments,

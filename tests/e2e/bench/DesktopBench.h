@@ -92,6 +92,11 @@ public:
     // Where an X window (id as xdotool gives it) is on screen; throws BenchError.
     QRect windowGeometry(const QString& window) const;
 
+    // Kills the sound server with SIGKILL, as a crash would, and waits until it is gone.
+    void killSoundServer();
+    // Starts the sound server again with its first configuration; returns once it answers.
+    void restartSoundServer();
+
     // Every process of the bench seen so far (started programs and their helpers).
     QList<pid_t> processIds();
     // Of processIds(), the ones still running.
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<ProcessWatchdog> watchdog_;
     std::unique_ptr<X11Probe> x11_;
     std::vector<std::unique_ptr<BenchProcess>> processes_;
+    BenchProcess* soundServer_ = nullptr;
     QList<pid_t> knownPids_;
     qint64 startMs_ = 0;
     qint64 stopMs_ = 0;

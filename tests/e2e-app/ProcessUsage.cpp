@@ -2,6 +2,7 @@
 
 #include "bench/BenchError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <unistd.h>
@@ -34,4 +35,13 @@ double ProcessUsage::cpuSeconds(pid_t pid) {
         throw ParloBench::BenchError(QStringLiteral("cannot parse /proc/%1/stat").arg(pid));
     const double ticks = fields[11].toDouble() + fields[12].toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+int ProcessUsage::openFileDescriptors(pid_t pid) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    if (!fds.exists())
+        throw ParloBench::BenchError(
+            QStringLiteral("cannot read %1: the process has gone").arg(fds.path()));
+    return int(fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .size());
 }

@@ -1,0 +1,55 @@
+// A day of use in one run: many mixed whole dictations with one real parlo on the desktop bench.
+// The count comes from the first argument or PARLO_SOAK_DICTATIONS (default 1,000).
+
+#include "DictationSoak.h"
+
+#include "bench/BenchTarget.h"
+#include "bench/DesktopBench.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace ParloBench;
+
+namespace {
+
+constexpr int defaultDictations = 1000;
+
+int dictationCount(const QStringList& arguments) {
+    bool ok = false;
+    int count = arguments.value(1).toInt(&ok);
+    if (!ok)
+        count = qEnvironmentVariableIntValue("PARLO_SOAK_DICTATIONS", &ok);
+    return ok && count > 0 ? count : defaultDictations;
+}
+
+void print(const char* name, double value, const char* unit, int decimals) {
+    std::printf("%s: %.*f %s\n", name, decimals, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int dictations = dictationCount(QCoreApplication::arguments());
+    DesktopBench bench;
+    bench.start();
+    bench.applyToThisProcess();
+    BenchTarget target(bench);
+
+    const DictationSoak::Figures figures = DictationSoak(bench, target).run(dictations);
+
+    for (const QString& problem : figures.problems)
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    print("soak_dictations", figures.dictations, "dictations", 0);
+    print("soak_delivered_exactly_once_pct", figures.deliveredExactlyOncePercent(), "%", 1);
+    print("soak_stuck_states", figures.stuckStates, "dictations", 0);
+    print("soak_rss_growth_pct", figures.residentGrowthPercent(), "%", 1);
+    print("soak_rss_reference_mb", figures.residentMegabytesAtReference, "MB", 1);
+    print("soak_rss_last_mb", figures.residentMegabytesAtEnd, "MB", 1);
+    print("soak_fd_growth", figures.fileDescriptorGrowth(), "fds", 0);
+    print("soak_history_rows", double(figures.historyRows), "rows", 0);
+    print("soak_history_rows_expected", double(figures.expectedHistoryRows), "rows", 0);
+    return 0;
+}
