@@ -2,6 +2,7 @@
 #include "Parlo/app/WindowDirector.h"
 #include "Parlo/desktop/AppInfo.h"
 #include "Parlo/desktop/QuitSignals.h"
+#include "Parlo/desktop/SaveFailureNotice.h"
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/TrayIcon.h"
 #include "Parlo/setup/MirrorStatus.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
                      &Parlo::WindowDirector::showSetup);
     QObject::connect(&instance, &Parlo::SingleInstance::showSetupRequested, &windows,
                      &Parlo::WindowDirector::showSetup);
+    Parlo::SaveFailureNotice saveFailures(container->mainContext(), tray);
     tray.show();
     return QApplication::exec();
 }

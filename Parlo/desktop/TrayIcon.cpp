@@ -29,4 +29,8 @@ void TrayIcon::show() {
     });
 }
 
+void TrayIcon::notify(const QString& title, const QString& message) {
+    icon_.showMessage(title, message, QSystemTrayIcon::Warning);
+}
+
 } // namespace Parlo

@@ -14,6 +14,8 @@ public:
     explicit TrayIcon(QObject* parent = nullptr);
 
     void show();
+    // A message from the tray; nothing shows without a tray.
+    void notify(const QString& title, const QString& message);
 
 signals:
     void setupRequested();
