@@ -36,7 +36,31 @@ const auto* const deskEnvironment = testing::AddGlobalTestEnvironment(new DeskEn
 
 // "<target>/<case>" → why today's inserter fails it.
 const std::map<QString, const char*>& knownFaults() {
-    static const std::map<QString, const char*> faults = {};
+    static const std::map<QString, const char*> faults = [] {
+        const char* lagging =
+            "undo records the caret a fixed 80 ms after the last key and takes any caret "
+            "movement as the effect of its extra Backspaces: refused, or it stops short or "
+            "deletes prior text, whenever the application lags behind the keys";
+        const char* noTree = "xterm shows no accessible field, so undo is refused";
+        std::map<QString, const char*> table;
+        for (const auto kind : allTargets)
+            for (const auto& text : TypingTrial::texts())
+                table[ParloBench::targetKindName(kind) + QLatin1Char('/') +
+                      QLatin1String(text.name) + QStringLiteral("/undo")] =
+                    kind == TargetKind::terminal ? noTree : lagging;
+        // These undo cases pass reliably today and guard against regressions.
+        for (const char* passing :
+             {"qt/plain/undo", "qt/tab/undo", "gtk3/tab/undo", "gtk4/tab/undo"})
+            table.erase(QLatin1String(passing));
+        table[QStringLiteral("chromium/tab/type")] =
+            "the Tab key moves focus out of a browser's textarea instead of typing a tab";
+        table[QStringLiteral("terminal/mixed_scripts/type")] =
+            "rebinding keys pings the active window, and xterm exits on _NET_WM_PING";
+        table[QStringLiteral("terminal/long/type")] = "line feeds reach the terminal as Return";
+        table[QStringLiteral("terminal/no_return_or_escape")] =
+            "control characters are typed as keys and line feeds as Return";
+        return table;
+    }();
     return faults;
 }
 

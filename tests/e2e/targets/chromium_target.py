@@ -83,9 +83,8 @@ def handler_for(link):
 
 
 class ChromiumTarget:
-    def __init__(self, link, browser):
+    def __init__(self, link):
         self.link = link
-        self.browser = browser
         self.window = None
 
     def report(self):
@@ -95,8 +94,8 @@ class ChromiumTarget:
         found = []
 
         def search():
-            found[:] = (xdotool("search", "--onlyvisible", "--pid", str(self.browser.pid))
-                        or xdotool("search", "--onlyvisible", "--name", TITLE))
+            found[:] = (xdotool("search", "--onlyvisible", "--name", TITLE)
+                        or xdotool("search", "--name", TITLE))
             return bool(found)
 
         if self.window is None:
@@ -153,7 +152,7 @@ def main():
         "--app=http://127.0.0.1:%d/" % server.server_address[1]])
     # The page is ready once it answers; only then may the bench send requests.
     link.ask({"command": "report"}, 60)
-    target = ChromiumTarget(link, browser)
+    target = ChromiumTarget(link)
     serve(target, options.socket)
     browser.wait()
     raise SystemExit("chromium exited with code %d" % browser.returncode)
