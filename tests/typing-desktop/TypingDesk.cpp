@@ -90,7 +90,7 @@ void TypingDesk::focus(ParloBench::BenchTarget& where, const QString& field) {
             return bench.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")})
                        .standardOutput.trimmed() == window.toLatin1();
         },
-        5000, QStringLiteral("the window manager to activate %1").arg(where.name()));
+        10000, QStringLiteral("the window manager to activate %1").arg(where.name()));
     if (!where.isAccessible())
         return;
     const auto matchesRole = [&](const Parlo::FocusedElement& element) {

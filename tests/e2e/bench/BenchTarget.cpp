@@ -55,6 +55,7 @@ BenchTarget::BenchTarget(DesktopBench& bench, TargetKind kind)
     , kind_(kind) {
     static int serial = 0;
     const QString socketPath = bench.filePath(QStringLiteral("target-%1.socket").arg(++serial));
+    socketPath_ = socketPath;
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     const QString program = QStringLiteral("target-") + name();
@@ -73,6 +74,8 @@ BenchTarget::BenchTarget(DesktopBench& bench, TargetKind kind)
             },
             kind == TargetKind::qt ? 15000 : 60000,
             QStringLiteral("%1 to listen on %2").arg(program, socketPath));
+        // A toolkit may listen before its main loop runs: its first answer says it does.
+        request(QStringLiteral("report"), kind == TargetKind::qt ? 10000 : 60000);
     } catch (const BenchError&) {
         bench_.terminate(*process_, 200);
         throw;
@@ -119,16 +122,24 @@ QJsonObject BenchTarget::request(const QString& line, int timeoutMs) {
                              .arg(name(), process_->logTail()));
     socket_.write(line.toUtf8() + '\n');
     socket_.flush();
-    waitUntil(
-        [&] {
-            if (!socket_.canReadLine())
-                socket_.waitForReadyRead(1);
-            if (socket_.state() != QLocalSocket::ConnectedState && !socket_.canReadLine())
-                throw BenchError(
-                    QStringLiteral("the %1 target hung up on \"%2\"").arg(name(), line));
-            return socket_.canReadLine();
-        },
-        timeoutMs, QStringLiteral("the %1 target to answer \"%2\"").arg(name(), line));
+    try {
+        waitUntil(
+            [&] {
+                if (!socket_.canReadLine())
+                    socket_.waitForReadyRead(1);
+                if (socket_.state() != QLocalSocket::ConnectedState && !socket_.canReadLine())
+                    throw BenchError(
+                        QStringLiteral("the %1 target hung up on \"%2\"").arg(name(), line));
+                return socket_.canReadLine();
+            },
+            timeoutMs, QStringLiteral("the %1 target to answer \"%2\"").arg(name(), line));
+    } catch (const BenchError&) {
+        // The late answer must not be taken for the next request's: start a new connection.
+        socket_.abort();
+        socket_.connectToServer(socketPath_);
+        socket_.waitForConnected(1000);
+        throw;
+    }
     QJsonParseError error{};
     const QJsonDocument answer = QJsonDocument::fromJson(socket_.readLine(), &error);
     if (!answer.isObject())

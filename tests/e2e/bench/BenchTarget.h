@@ -87,6 +87,7 @@ private:
     DesktopBench& bench_;
     TargetKind kind_;
     BenchProcess* process_ = nullptr;
+    QString socketPath_;
     QLocalSocket socket_;
 };
 

@@ -126,7 +126,7 @@ class GtkTarget:
             return False
 
         GLib.idle_add(call)
-        if not done.wait(10):
+        if not done.wait(8):
             raise TargetRefusal("the GTK main loop did not answer")
         if "error" in outcome:
             raise outcome["error"]
