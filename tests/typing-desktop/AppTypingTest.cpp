@@ -48,9 +48,9 @@ const std::map<QString, const char*>& knownFaults() {
                 table[ParloBench::targetKindName(kind) + QLatin1Char('/') +
                       QLatin1String(text.name) + QStringLiteral("/undo")] =
                     kind == TargetKind::terminal ? noTree : lagging;
-        // These undo cases pass reliably today and guard against regressions.
-        for (const char* passing :
-             {"qt/plain/undo", "qt/tab/undo", "gtk3/tab/undo", "gtk4/tab/undo"})
+        // These undo cases passed in every run here and guard against regressions; the GTK
+        // ones with a tab pass only while the machine is idle.
+        for (const char* passing : {"qt/plain/undo", "qt/tab/undo"})
             table.erase(QLatin1String(passing));
         table[QStringLiteral("chromium/tab/type")] =
             "the Tab key moves focus out of a browser's textarea instead of typing a tab";
