@@ -91,6 +91,9 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
             typed.stop = co_await readyForBurst(target);
             if (typed.stop)
                 break;
+            const bool focusKey = TypingChunks::endsWithFocusKey(chunk);
+            const auto caretBefore =
+                focusKey && target.element ? focus_.caretOf(target.element->id) : std::nullopt;
             try {
                 co_await typer_.typeChunk(chunk);
             } catch (const ParloCore::ServiceError&) {
@@ -98,6 +101,8 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
                 break;
             }
             typed.typed += chunk;
+            if (focusKey)
+                co_await focusKeyHandled(target, caretBefore);
         }
     } catch (...) {
         typer_.finish();
@@ -153,6 +158,20 @@ bool KeystrokeInserter::focusStayed(const Target& target) {
     return now && now->id == target.element->id && !now->isPasswordField();
 }
 
+QCoro::Task<> KeystrokeInserter::focusKeyHandled(const Target& target, std::optional<int> before) {
+    // The window manager's answer to a ping says nothing of where a browser's page put the key.
+    if (!target.element || !before)
+        co_return;
+    const auto begin = clock_.monotonic();
+    while (clock_.monotonic() - begin < caretPatience) {
+        const auto tracked = focus_.trackedFocus();
+        if (!tracked || tracked->id != target.element->id ||
+            focus_.caretOf(target.element->id) != before)
+            co_return;
+        co_await clock_.sleep(caretPoll);
+    }
+}
+
 QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, Target target) {
     Record record{std::move(typed), std::move(target), {}, {}, {}, {}};
     co_await typer_.catchUp();
@@ -161,8 +180,12 @@ QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, 
             record.start = element->caret;
         if (element->caret) {
             // Named, not a temporary in the co_await expression: g++ 12 destroys those twice.
-            const FieldState before{element->caret, std::nullopt};
-            const auto steady = co_await steadyState(element->id, std::nullopt, before);
+            // Before typing, the text from the start to the caret was empty.
+            const FieldState before{element->caret, record.start ? std::optional<QString>(QString())
+                                                                 : std::nullopt};
+            const std::optional<QString> goal =
+                record.start ? std::optional<QString>(record.text) : std::nullopt;
+            const auto steady = co_await steadyState(element->id, record.start, before, goal);
             record.caret = steady.state.caret;
             if (record.start && record.caret)
                 record.typedInField = focus_.textOf(element->id, *record.start, *record.caret);
@@ -221,22 +244,22 @@ QCoro::Task<> KeystrokeInserter::deleteRemainder(Record record, qsizetype presse
     // or the text before it: a deleted mark leaves the caret where it was, "≠" becomes "=") and
     // then stayed put; without a change nothing more is pressed, and never more presses than the
     // text can need.
+    // Every press waits for the field to show the typed text gone, or to settle for a while: a
+    // press too many deletes what the user wrote before.
     const auto id = record.target.element->id;
     const auto most = TypingChunks::mostBackspaces(record.text);
+    const std::optional<QString> nothingLeft = QString();
     co_await typer_.catchUp();
     const FieldState typed{record.caret, record.typedInField};
-    auto steady = co_await steadyState(id, record.start, typed);
+    auto steady = co_await steadyState(id, record.start, typed, nothingLeft);
     if (!steady.changed)
         co_return;
-    const auto typedLeft = [&] {
-        return steady.state.caret && *steady.state.caret > *record.start;
-    };
-    while (pressed < most && typedLeft()) {
+    while (pressed < most && onlyTypedTextLeft(record, steady.state)) {
         co_await typer_.pressBackspace(1);
         ++pressed;
         co_await typer_.catchUp();
         const auto before = steady.state;
-        steady = co_await steadyState(id, record.start, before);
+        steady = co_await steadyState(id, record.start, before, nothingLeft);
         if (!steady.changed)
             co_return;
     }
@@ -250,15 +273,29 @@ KeystrokeInserter::FieldState KeystrokeInserter::readState(const AccessibleId& i
     return state;
 }
 
-QCoro::Task<KeystrokeInserter::Steady>
-KeystrokeInserter::steadyState(AccessibleId id, std::optional<int> start, FieldState from) {
+bool KeystrokeInserter::onlyTypedTextLeft(const Record& record, const FieldState& state) {
+    if (!record.start || !state.caret || *state.caret <= *record.start || !state.text ||
+        state.text->isEmpty())
+        return false;
+    const QString typed = record.typedInField.value_or(record.text);
+    return typed.normalized(QString::NormalizationForm_D)
+        .startsWith(state.text->normalized(QString::NormalizationForm_D));
+}
+
+QCoro::Task<KeystrokeInserter::Steady> KeystrokeInserter::steadyState(AccessibleId id,
+                                                                      std::optional<int> start,
+                                                                      FieldState from,
+                                                                      std::optional<QString> goal) {
     Steady steady{readState(id, start), false};
     steady.changed = steady.state != from;
     const auto begin = clock_.monotonic();
     auto steadySince = begin;
     for (;;) {
         const auto now = clock_.monotonic();
-        if ((steady.changed && now - steadySince >= caretSteady) || now - begin >= caretPatience)
+        const bool reached = goal && steady.state.text == goal;
+        const auto quiet = !goal || reached ? caretSteady : unexpectedSteady;
+        if ((steady.changed && reached) || (steady.changed && now - steadySince >= quiet) ||
+            now - begin >= caretPatience)
             co_return steady;
         co_await clock_.sleep(caretPoll);
         const auto next = readState(id, start);

@@ -25,10 +25,14 @@ class KeystrokeInserter final : public ParloCore::TextInserter {
 public:
     static constexpr std::chrono::milliseconds modifierPoll{10};
     static constexpr std::chrono::milliseconds modifierPatience{1500};
-    // The caret is read at this pace, and taken as final once it stays put this long after it
-    // moved; a caret that does not move is given up on after `caretPatience`.
+    // The caret is read at this pace. A field that shows what the keys should have made of it
+    // has handled them; otherwise its state is taken as final once it stays put for
+    // `caretSteady` after it moved, or `unexpectedSteady` when what it shows is not what the keys
+    // should have made (a target that lags behind pauses now and then); a caret that does not
+    // move is given up on after `caretPatience`.
     static constexpr std::chrono::milliseconds caretPoll{10};
     static constexpr std::chrono::milliseconds caretSteady{100};
+    static constexpr std::chrono::milliseconds unexpectedSteady{500};
     static constexpr std::chrono::milliseconds caretPatience{2000};
     // A probe that found the keyboard held is repeated no more often than this.
     static constexpr std::chrono::milliseconds reprobeInterval{250};
@@ -81,14 +85,22 @@ private:
     QCoro::Task<std::optional<ParloCore::InsertionStop>> readyForBurst(const Target& target);
     QCoro::Task<bool> modifiersReleased();
     bool focusStayed(const Target& target);
+    // Waits, up to `caretPatience`, until the target's caret moved from `before` or focus left
+    // it: the key that may move focus has been handled either way.
+    QCoro::Task<> focusKeyHandled(const Target& target, std::optional<int> before);
     QCoro::Task<Record> settle(QString typed, Target target);
     bool mayUndo(const Record& record);
     bool caretUnchanged(const Record& record);
     QCoro::Task<> deleteRemainder(Record record, qsizetype pressed);
     FieldState readState(const AccessibleId& id, std::optional<int> start);
-    // The state of `id` once it has changed from `from` and then stayed put for `caretSteady`, or
-    // as it is after `caretPatience` without a change.
-    QCoro::Task<Steady> steadyState(AccessibleId id, std::optional<int> start, FieldState from);
+    // The state of `id` as soon as the text from `start` to its caret is `goal`; else once it has
+    // changed from `from` and then stayed put (see `unexpectedSteady`), or as it is after
+    // `caretPatience` without a change.
+    QCoro::Task<Steady> steadyState(AccessibleId id, std::optional<int> start, FieldState from,
+                                    std::optional<QString> goal = std::nullopt);
+    // Whether the text left between the start and the caret can only be typed text that a
+    // Backspace per mark has not finished: a non-empty start of its canonical decomposition.
+    static bool onlyTypedTextLeft(const Record& record, const FieldState& state);
 
     Permissions& permissions_;
     FocusInspector& focus_;

@@ -28,10 +28,19 @@ QStringList TypingChunks::split(const QString& text, qsizetype maxUnits) {
             pending.clear();
         }
         pending.append(character);
+        if (endsWithFocusKey(pending)) {
+            chunks.append(pending);
+            pending.clear();
+        }
     });
     if (!pending.isEmpty())
         chunks.append(pending);
     return chunks;
+}
+
+bool TypingChunks::endsWithFocusKey(const QString& chunk) {
+    return chunk.endsWith(QLatin1Char('\t')) || chunk.endsWith(QLatin1Char('\n')) ||
+           chunk.endsWith(QLatin1Char('\r'));
 }
 
 qsizetype TypingChunks::characterCount(const QString& text) {

@@ -1,15 +1,14 @@
 // Parlo's inserter typing into, and undoing in, every application the bench offers: Qt, GTK 3,
-// GTK 4, a terminal and Chromium. Cases that today's inserter is known to get wrong are skipped
-// with the reason; PARLO_RUN_KNOWN_FAULTS=1 runs them too.
+// GTK 4, a terminal and Chromium.
 
 #include "TypingDesk.h"
 #include "TypingTrial.h"
 
-#include "e2e/bench/BenchWait.h"
+#include "bench/BenchWait.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <tuple>
 
 using ParloBench::TargetKind;
@@ -34,43 +33,12 @@ public:
 
 const auto* const deskEnvironment = testing::AddGlobalTestEnvironment(new DeskEnvironment);
 
-// "<target>/<case>" → why today's inserter fails it.
-const std::map<QString, const char*>& knownFaults() {
-    static const std::map<QString, const char*> faults = [] {
-        const char* lagging =
-            "undo records the caret a fixed 80 ms after the last key and takes any caret "
-            "movement as the effect of its extra Backspaces: refused, or it stops short or "
-            "deletes prior text, whenever the application lags behind the keys";
-        const char* noTree = "xterm shows no accessible field, so undo is refused";
-        std::map<QString, const char*> table;
-        for (const auto kind : allTargets)
-            for (const auto& text : TypingTrial::texts())
-                table[ParloBench::targetKindName(kind) + QLatin1Char('/') +
-                      QLatin1String(text.name) + QStringLiteral("/undo")] =
-                    kind == TargetKind::terminal ? noTree : lagging;
-        // These undo cases passed in every run here and guard against regressions; the GTK
-        // ones with a tab pass only while the machine is idle.
-        for (const char* passing : {"qt/plain/undo", "qt/tab/undo"})
-            table.erase(QLatin1String(passing));
-        table[QStringLiteral("chromium/tab/type")] =
-            "the Tab key moves focus out of a browser's textarea instead of typing a tab";
-        table[QStringLiteral("terminal/mixed_scripts/type")] =
-            "rebinding keys pings the active window, and xterm exits on _NET_WM_PING";
-        table[QStringLiteral("terminal/long/type")] = "line feeds reach the terminal as Return";
-        table[QStringLiteral("terminal/no_return_or_escape")] =
-            "control characters are typed as keys and line feeds as Return";
-        return table;
-    }();
-    return faults;
-}
-
-// Why today's inserter fails the case `key`, or nullptr when it should pass (or when
-// PARLO_RUN_KNOWN_FAULTS asks to run the known faults too).
-const char* knownFault(const QString& key) {
-    const auto fault = knownFaults().find(key);
-    if (fault == knownFaults().end() || qEnvironmentVariableIsSet("PARLO_RUN_KNOWN_FAULTS"))
-        return nullptr;
-    return fault->second;
+// The one case that cannot pass: what an application does with a key, not what Parlo types.
+const char* outsideParlo(TargetKind kind, const char* textName) {
+    if (kind == TargetKind::chromium && QLatin1String(textName) == QLatin1String("tab"))
+        return "a browser's text area takes Tab as \"next field\", not as a character; "
+               "BrowserTab checks that typing stops there";
+    return nullptr;
 }
 
 std::string show(const QString& text) {
@@ -94,22 +62,18 @@ protected:
     const ParloTyping::TypingText& text() const {
         return TypingTrial::texts().at(std::get<1>(GetParam()));
     }
-    QString key(const char* step) const {
-        return ParloBench::targetKindName(kind()) + QLatin1Char('/') + QLatin1String(text().name) +
-               QLatin1Char('/') + QLatin1String(step);
+    void SetUp() override {
+        if (const char* reason = outsideParlo(kind(), text().name))
+            GTEST_SKIP() << reason;
     }
 };
 
 TEST_P(AppTypingTest, TypesExactly) {
-    if (const char* fault = knownFault(key("type")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
     const auto outcome = TypingTrial::run(*desk, desk->targetOf(kind()), text().text, false);
     EXPECT_EQ(show(outcome.typed), show(outcome.expected));
 }
 
 TEST_P(AppTypingTest, UndoLeavesExactlyThePriorText) {
-    if (const char* fault = knownFault(key("undo")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
     const auto outcome = TypingTrial::run(*desk, desk->targetOf(kind()), text().text, true);
     ASSERT_EQ(show(outcome.typed), show(outcome.expected));
     EXPECT_TRUE(outcome.undoAccepted);
@@ -132,49 +96,69 @@ INSTANTIATE_TEST_SUITE_P(EveryTarget, AppTypingTest,
 class AppConditionTest : public testing::TestWithParam<TargetKind> {
 protected:
     TargetKind kind() const { return GetParam(); }
-    QString key(const char* step) const {
-        return ParloBench::targetKindName(kind()) + QLatin1Char('/') + QLatin1String(step);
+    // A case that failed half-way leaves the keyboard as the next one expects it.
+    void SetUp() override { resetKeyboard(); }
+    void TearDown() override { resetKeyboard(); }
+    static void resetKeyboard() {
+        run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Control_L")});
+        run({QStringLiteral("setxkbmap"), QStringLiteral("us")});
+        setCapsLock(false);
+    }
+    static void setCapsLock(bool on) {
+        if (desk->capsLocked() != on)
+            run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+        ParloBench::waitUntil([on] { return desk->capsLocked() == on; }, 5000,
+                              QStringLiteral("Caps Lock to change"));
     }
     // Types `text` after the prior text and expects it exactly.
     void expectTyped(const QString& text) {
         const auto outcome = TypingTrial::run(*desk, desk->targetOf(kind()), text, false);
         EXPECT_EQ(show(outcome.typed), show(outcome.expected));
     }
-    void run(const QStringList& command) {
+    static void run(const QStringList& command) {
         ASSERT_EQ(desk->bench.run(command).exitCode, 0) << command.join(u' ').toStdString();
     }
 };
 
 TEST_P(AppConditionTest, CapsLockOn) {
-    if (const char* fault = knownFault(key("caps_lock")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
-    run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-    ParloBench::waitUntil([] { return desk->capsLocked(); }, 5000, QStringLiteral("Caps Lock on"));
+    setCapsLock(true);
     expectTyped(QString::fromUtf8("Hello World, øé ÆØ ŧŦ 👍🏽!"));
-    EXPECT_TRUE(desk->capsLocked());
-    run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-    ParloBench::waitUntil([] { return !desk->capsLocked(); }, 5000,
-                          QStringLiteral("Caps Lock off"));
+    EXPECT_TRUE(desk->capsLocked()) << "Caps Lock is the user's: it is on again after typing";
 }
 
+// Left Ctrl goes down before the typing starts; the letters would select all, cut, paste, close
+// and open windows if they went out while it is down.
 TEST_P(AppConditionTest, HeldLeftControl) {
-    if (const char* fault = knownFault(key("held_control")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
-    auto& target = desk->targetOf(kind());
-    desk->prepare(target, QStringLiteral("line"), TypingTrial::prior);
-    run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Control_L")});
-    // With Control down these letters would select all, cut, paste, close and open windows.
+    struct Case {
+        const char* name;
+        int releasedAfterMs; // -1: held until the inserter gives up
+        bool typed;
+    };
+    const std::vector<Case> cases = {
+        {"released after 400 ms: typing waits, then goes on", 400, true},
+        {"held throughout: nothing goes out", -1, false},
+    };
     const QString text = QStringLiteral("axvwnt typed while Control is down");
-    desk->insert(text);
-    const QString typed = desk->steadyText(target, QStringLiteral("line"));
-    run({QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Control_L")});
-    EXPECT_EQ(show(typed), show(TypingTrial::prior + text));
-    EXPECT_TRUE(target.isRunning());
+    auto& target = desk->targetOf(kind());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk->prepare(target, QStringLiteral("line"), TypingTrial::prior);
+        run({QStringLiteral("xdotool"), QStringLiteral("keydown"), QStringLiteral("Control_L")});
+        const std::function<void()> release = [] {
+            desk->bench.run(
+                {QStringLiteral("xdotool"), QStringLiteral("keyup"), QStringLiteral("Control_L")});
+        };
+        const auto result = desk->typeWhile(
+            text, std::max(c.releasedAfterMs, 0), c.releasedAfterMs >= 0 ? release : [] {});
+        const QString typed = desk->steadyText(target, QStringLiteral("line"));
+        release();
+        EXPECT_EQ(show(typed), show(TypingTrial::prior + (c.typed ? text : QString())));
+        EXPECT_EQ(result.stop.has_value(), !c.typed);
+        EXPECT_TRUE(target.isRunning());
+    }
 }
 
 TEST_P(AppConditionTest, GermanAndFrenchLayouts) {
-    if (const char* fault = knownFault(key("layouts")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
     // Letters that move between these layouts (y/z, a/q, m, digits), their own letters and
     // characters neither has.
     const QString text = QString::fromUtf8("Zyx qam 1234 @#? äöüß éèçàù Ωŧ €");
@@ -183,41 +167,70 @@ TEST_P(AppConditionTest, GermanAndFrenchLayouts) {
         run({QStringLiteral("setxkbmap"), QLatin1String(layout)});
         expectTyped(text);
     }
-    run({QStringLiteral("setxkbmap"), QStringLiteral("us")});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, AppConditionTest, testing::ValuesIn(allTargets),
                          [](const auto& info) { return targetName(info.param); });
 
-// What reaches a terminal: never a Return or an ESC, whatever the text holds; and typing does
-// not close it.
-TEST(TerminalTypingTest, ReceivesNoReturnOrEscape) {
-    if (const char* fault = knownFault(QStringLiteral("terminal/no_return_or_escape")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
-    const std::vector<std::pair<const char*, QString>> hostile = {
-        {"escape sequence and CR", QStringLiteral("ok\x1b[A\r")},
-        {"line feed", QStringLiteral("line one\nline two")},
-        {"CRLF", QStringLiteral("first\r\nsecond")},
-        {"interrupt and end of file", QStringLiteral("a\x03 b\x04 c\x08")},
+// What hostile text becomes in each kind of target: no control character becomes a key, a
+// carriage return is a line break, a terminal gets spaces for line breaks, and bidirectional
+// controls are left out.
+class HostileTextTest : public testing::TestWithParam<TargetKind> {};
+
+TEST_P(HostileTextTest, BecomesPlainText) {
+    // text → what a field shows after it; a terminal shows spaces for the line breaks.
+    const std::vector<std::tuple<const char*, QString, QString>> cases = {
+        {"escape sequences", QStringLiteral("ok\x1b[A\x1b]0;x\x07 up"),
+         QStringLiteral("ok[A]0;x up")},
+        {"interrupt, end of file, backspace", QStringLiteral("a\x03 b\x04 c\x08 d"),
+         QStringLiteral("a b c d")},
+        {"carriage return", QStringLiteral("one\rtwo"), QStringLiteral("one\ntwo")},
+        {"CRLF", QStringLiteral("first\r\nsecond"), QStringLiteral("first\nsecond")},
+        {"NUL", QStringLiteral("nul") + QChar(0) + QStringLiteral("byte"),
+         QStringLiteral("nulbyte")},
+        {"right-to-left override", QStringLiteral("abc\u202Etxt.exe"),
+         QStringLiteral("abctxt.exe")},
+        {"left-to-right isolate", QStringLiteral("x\u2066y\u2069z"), QStringLiteral("xyz")},
     };
-    auto& terminal = desk->targetOf(TargetKind::terminal);
-    for (const auto& [name, text] : hostile) {
+    const bool terminal = GetParam() == TargetKind::terminal;
+    auto& target = desk->targetOf(GetParam());
+    for (const auto& [name, text, shown] : cases) {
         SCOPED_TRACE(name);
-        desk->prepare(terminal, QStringLiteral("line"), QString());
+        const QString expected = TypingTrial::typedForm(GetParam(), shown);
+        const QString field = TypingTrial::fieldFor(GetParam(), shown);
+        desk->prepare(target, field, TypingTrial::prior);
         desk->insert(text);
-        desk->steadyText(terminal, QStringLiteral("line"));
-        const QByteArray received = terminal.field(QStringLiteral("line")).received;
-        EXPECT_FALSE(received.contains('\r')) << received.toHex().toStdString();
-        EXPECT_FALSE(received.contains('\n')) << received.toHex().toStdString();
-        EXPECT_FALSE(received.contains('\x1b')) << received.toHex().toStdString();
-        EXPECT_FALSE(received.contains('\x03') || received.contains('\x04'))
-            << received.toHex().toStdString();
+        const QString typed = desk->waitForText(target, field, TypingTrial::prior + expected);
+        EXPECT_EQ(show(typed), show(TypingTrial::prior + expected));
+        if (terminal) {
+            // Neither Return nor ESC nor a signal key ever reaches a terminal from Parlo.
+            const QByteArray received = target.field(field).received;
+            for (const char control : {'\r', '\n', '\x1b', '\x03', '\x04', '\x08', '\x7f'})
+                EXPECT_FALSE(received.contains(control)) << received.toHex().toStdString();
+        }
+        EXPECT_TRUE(target.isRunning());
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryTarget, HostileTextTest, testing::ValuesIn(allTargets),
+                         [](const auto& info) { return targetName(info.param); });
+
+// A browser's text area takes Tab as "next field": typing stops at the tab, and nothing after it
+// arrives anywhere in the page.
+TEST(BrowserTab, StopsTheTypingWhenFocusLeaves) {
+    auto& browser = desk->targetOf(TargetKind::chromium);
+    desk->prepare(browser, QStringLiteral("line"), QString());
+    desk->prepare(browser, QStringLiteral("area"), TypingTrial::prior);
+    const auto result = desk->typeWhile(QStringLiteral("before\tafter"), 0, [] {});
+    EXPECT_EQ(result.stop, ParloCore::InsertionStop::focusMoved);
+    EXPECT_EQ(result.typed, QStringLiteral("before\t"));
+    ParloBench::pause(500);
+    EXPECT_EQ(show(browser.field(QStringLiteral("area")).text),
+              show(TypingTrial::prior + "before"));
+    EXPECT_EQ(show(browser.field(QStringLiteral("line")).text), "");
+}
+
 TEST(TerminalTypingTest, StaysOpenAfterTyping) {
-    if (const char* fault = knownFault(QStringLiteral("terminal/stays_open")))
-        GTEST_SKIP() << "known fault of today's inserter: " << fault;
     auto& terminal = desk->targetOf(TargetKind::terminal);
     desk->prepare(terminal, QStringLiteral("line"), QString());
     desk->insert(QStringLiteral("still here"));

@@ -83,14 +83,28 @@ ParloBench::BenchTarget& TypingDesk::targetOf(ParloBench::TargetKind kind) {
 void TypingDesk::focus(ParloBench::BenchTarget& where, const QString& field) {
     where.focus(field);
     // The application may take itself for active before the window manager has moved the
-    // keyboard to it.
+    // keyboard to it, and openbox may pass over a request made while a window was still being
+    // mapped: ask the window manager again now and then.
     const QString window = where.windowId();
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
     ParloBench::waitUntil(
         [&] {
-            return bench.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")})
-                       .standardOutput.trimmed() == window.toLatin1();
+            if (bench.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")})
+                    .standardOutput.trimmed() == window.toLatin1())
+                return true;
+            if (sinceAsked.elapsed() >= 1000) {
+                bench.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), window});
+                try {
+                    where.focus(field);
+                } catch (const ParloBench::BenchError&) {
+                    // Asked again at the next round.
+                }
+                sinceAsked.restart();
+            }
+            return false;
         },
-        10000, QStringLiteral("the window manager to activate %1").arg(where.name()));
+        15000, QStringLiteral("the window manager to activate %1").arg(where.name()));
     if (!where.isAccessible())
         return;
     const auto matchesRole = [&](const Parlo::FocusedElement& element) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e2e/bench/BenchTarget.h"
+#include "bench/BenchTarget.h"
 
 #include <QString>
 #include <vector>

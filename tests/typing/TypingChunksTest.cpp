@@ -33,7 +33,8 @@ TEST(TypingChunks, SplitsAtSixteenUnitsWithoutBreakingCharacters) {
         {"decomposed accent stays with its letter",
          QString(15, QLatin1Char('x')) + decomposedE,
          {15, 2}},
-        {"line breaks are characters too", QStringLiteral("ab\r\ncd"), {6}},
+        {"a line break ends a chunk", QStringLiteral("ab\r\ncd"), {4, 2}},
+        {"a tab ends a chunk", QStringLiteral("a\tb\t"), {2, 2}},
     };
     for (const auto& c : cases) {
         const auto chunks = TypingChunks::split(c.text);

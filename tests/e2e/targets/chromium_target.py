@@ -119,7 +119,7 @@ class ChromiumTarget:
             xdotool("mousemove", "--window", str(window), "790", "490", "click", "1")
             return False
 
-        wait_for(focused, 6, "the window did not become active")
+        wait_for(focused, 7, "the window did not become active")
 
     def set_text(self, name, text):
         return name in FIELDS and self.link.ask(

@@ -147,7 +147,7 @@ class GtkTarget:
             self.on_gtk(self.grab, name)
             return False
 
-        wait_for(focused, 5, "the window did not become active")
+        wait_for(focused, 7, "the window did not become active")
 
     def set_text(self, name, text):
         return name in FIELDS and self.on_gtk(self.replace_text, name, text)

@@ -120,12 +120,37 @@ def end_soon():
 
 
 def xdotool(*arguments):
-    """xdotool's output as words; empty when it fails."""
-    result = subprocess.run(("xdotool",) + arguments, capture_output=True, text=True, timeout=10)
+    """xdotool's output as words; empty when it fails or hangs."""
+    try:
+        result = subprocess.run(("xdotool",) + arguments, capture_output=True, text=True,
+                                timeout=5)
+    except subprocess.TimeoutExpired:
+        return []
     return result.stdout.split()
 
 
+def is_active(window):
+    return xdotool("getactivewindow") == [str(window)]
+
+
 def activate(window):
-    """Asks the window manager to activate `window` (an X window id) unless it is active."""
-    if xdotool("getactivewindow") != [str(window)]:
-        xdotool("windowactivate", "--sync", str(window))
+    """Asks the window manager to activate `window` (an X window id) unless it is active.
+
+    Does not wait: openbox ignores a request for a window it does not manage yet, and
+    `windowactivate --sync` would then never return. `wait_active` asks again."""
+    if not is_active(window):
+        xdotool("windowactivate", str(window))
+
+
+def wait_active(window, timeout_s):
+    """Returns once `window` is the active window, asking for it twice a second."""
+    deadline = time.monotonic() + timeout_s
+    asked = 0.0
+    while not is_active(window):
+        now = time.monotonic()
+        if now > deadline:
+            raise TargetRefusal("the window did not become active")
+        if now - asked >= 0.5:
+            xdotool("windowactivate", str(window))
+            asked = now
+        time.sleep(0.02)

@@ -14,8 +14,8 @@ import termios
 import threading
 import tty
 
-from target_protocol import (ChangeLog, TargetRefusal, activate, end_soon, serve, utf16_length,
-                             wait_for, xdotool)
+from target_protocol import (ChangeLog, TargetRefusal, end_soon, is_active, serve, utf16_length,
+                             wait_active)
 
 ERASE = (0x7F, 0x08)
 
@@ -49,15 +49,13 @@ class TerminalTarget:
         with self.lock:
             line = self.changes.state(self.text, utf16_length(self.text))
             line["received"] = self.received.hex()
-        active = self.window != 0 and xdotool("getactivewindow") == [str(self.window)]
+        active = self.window != 0 and is_active(self.window)
         return {"line": line, "focus": "line" if active else "", "active": active, "clicks": 0}
 
     def focus(self, name):
         if name != "line":
             raise TargetRefusal('no field called "%s"' % name)
-        activate(self.window)
-        wait_for(lambda: xdotool("getactivewindow") == [str(self.window)], 5,
-                 "the window did not become active")
+        wait_active(self.window, 7)
 
     def set_text(self, name, text):
         if name != "line":
