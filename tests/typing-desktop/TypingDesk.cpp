@@ -81,30 +81,35 @@ ParloBench::BenchTarget& TypingDesk::targetOf(ParloBench::TargetKind kind) {
 }
 
 void TypingDesk::focus(ParloBench::BenchTarget& where, const QString& field) {
-    where.focus(field);
     // The application may take itself for active before the window manager has moved the
     // keyboard to it, and openbox may pass over a request made while a window was still being
-    // mapped: ask the window manager again now and then.
+    // mapped, which takes long on a busy machine: ask again now and then.
     const QString window = where.windowId();
+    const auto isActive = [&] {
+        return bench.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")})
+                   .standardOutput.trimmed() == window.toLatin1();
+    };
     QElapsedTimer sinceAsked;
-    sinceAsked.start();
+    bool focused = false;
     ParloBench::waitUntil(
         [&] {
-            if (bench.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")})
-                    .standardOutput.trimmed() == window.toLatin1())
+            if (focused && isActive())
                 return true;
-            if (sinceAsked.elapsed() >= 1000) {
-                bench.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), window});
+            if (!sinceAsked.isValid() || sinceAsked.elapsed() >= 1000) {
+                if (sinceAsked.isValid())
+                    bench.run(
+                        {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), window});
+                sinceAsked.start();
                 try {
                     where.focus(field);
+                    focused = true;
                 } catch (const ParloBench::BenchError&) {
                     // Asked again at the next round.
                 }
-                sinceAsked.restart();
             }
             return false;
         },
-        15000, QStringLiteral("the window manager to activate %1").arg(where.name()));
+        25000, QStringLiteral("the window manager to activate %1").arg(where.name()));
     if (!where.isAccessible())
         return;
     const auto matchesRole = [&](const Parlo::FocusedElement& element) {
