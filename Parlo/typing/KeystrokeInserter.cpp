@@ -202,6 +202,8 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
     const Record record = std::move(*last_);
     last_.reset();
     permissions_.probeSecureInput();
+    if (record.target.element)
+        co_await fieldAnswers();
     if (!mayUndo(record))
         co_return false;
     if (!record.target.element) {
@@ -227,6 +229,13 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
     co_return true;
 }
 
+QCoro::Task<> KeystrokeInserter::fieldAnswers() {
+    // A busy application may answer late, or report focus leaving and coming back.
+    const auto since = clock_.monotonic();
+    while (!focus_.focusedElement() && clock_.monotonic() - since < caretPatience)
+        co_await clock_.sleep(caretPoll);
+}
+
 bool KeystrokeInserter::mayUndo(const Record& record) {
     if (const auto block = currentBlock();
         block && !(block == InsertionBlock::noFocusedField && !record.target.element))
@@ -239,38 +248,58 @@ bool KeystrokeInserter::mayUndo(const Record& record) {
 
 QCoro::Task<> KeystrokeInserter::deleteRemainder(Record record, qsizetype pressed) {
     // Many toolkits delete one code point, or one mark of a decomposed character, per Backspace
-    // rather than a whole character: press on, one at a time, while the caret shows that typed
-    // text is left. A press counts as handled only once the field changed (a caret that moved,
-    // or the text before it: a deleted mark leaves the caret where it was, "≠" becomes "=") and
-    // then stayed put; without a change nothing more is pressed, and never more presses than the
-    // text can need.
-    // Every press waits for the field to show the typed text gone, or to settle for a while: a
-    // press too many deletes what the user wrote before.
+    // rather than a whole character: while the field shows typed text left, press once more per
+    // character left (no toolkit deletes more than a character per press), and again until none
+    // is left. More is pressed only once the target has handled every press so far: it answered
+    // a ping, the field shows at least one mark gone per press, and the field stayed put for a
+    // while. A target that goes on changing after its answer to a ping (a browser's page works
+    // apart from the window) must stay put for longer. Without a change nothing more is pressed:
+    // a press too many deletes what the user wrote before, one too few leaves typed text.
     const auto id = record.target.element->id;
     const auto most = TypingChunks::mostBackspaces(record.text);
     const std::optional<QString> nothingLeft = QString();
-    co_await typer_.catchUp();
-    const FieldState typed{record.caret, record.typedInField};
-    auto steady = co_await steadyState(id, record.start, typed, nothingLeft);
-    if (!steady.changed)
-        co_return;
-    while (pressed < most && onlyTypedTextLeft(record, steady.state)) {
-        co_await typer_.pressBackspace(1);
-        ++pressed;
-        co_await typer_.catchUp();
-        const auto before = steady.state;
-        steady = co_await steadyState(id, record.start, before, nothingLeft);
+    FieldState last{record.caret, record.typedInField};
+    bool lagging = false;
+    while (pressed < most) {
+        const bool answered = co_await typer_.catchUp();
+        const FieldState atAnswer = readState(id, record.start);
+        const auto quiet = lagging || !answered ? caretPatience : unexpectedSteady;
+        const auto steady = co_await steadyState(id, record.start, last, nothingLeft, quiet);
         if (!steady.changed)
             co_return;
+        lagging = lagging || steady.state != atAnswer;
+        last = steady.state;
+        if (!onlyTypedTextLeft(record, last))
+            co_return;
+        if (!marksGoneFor(record, last, pressed))
+            continue;
+        const auto more = std::min(TypingChunks::characterCount(*last.text), most - pressed);
+        co_await typer_.pressBackspace(int(more));
+        pressed += more;
     }
 }
 
 KeystrokeInserter::FieldState KeystrokeInserter::readState(const AccessibleId& id,
                                                            std::optional<int> start) {
     FieldState state{focus_.caretOf(id), std::nullopt};
-    if (start && state.caret && *state.caret >= *start)
+    if (start && state.caret && *state.caret >= *start) {
         state.text = focus_.textOf(id, *start, *state.caret);
+        // A target at work may have moved its caret between the two questions: then the text
+        // read belongs to no caret.
+        if (focus_.caretOf(id) != state.caret)
+            state.text.reset();
+    }
     return state;
+}
+
+bool KeystrokeInserter::marksGoneFor(const Record& record, const FieldState& state,
+                                     qsizetype pressed) {
+    const auto marks = [](const QString& text) {
+        return TypingChunks::codePointCount(text.normalized(QString::NormalizationForm_D));
+    };
+    return marks(record.typedInField.value_or(record.text)) -
+               marks(state.text.value_or(QString())) >=
+           pressed;
 }
 
 bool KeystrokeInserter::onlyTypedTextLeft(const Record& record, const FieldState& state) {
@@ -282,10 +311,10 @@ bool KeystrokeInserter::onlyTypedTextLeft(const Record& record, const FieldState
         .startsWith(state.text->normalized(QString::NormalizationForm_D));
 }
 
-QCoro::Task<KeystrokeInserter::Steady> KeystrokeInserter::steadyState(AccessibleId id,
-                                                                      std::optional<int> start,
-                                                                      FieldState from,
-                                                                      std::optional<QString> goal) {
+QCoro::Task<KeystrokeInserter::Steady>
+KeystrokeInserter::steadyState(AccessibleId id, std::optional<int> start, FieldState from,
+                               std::optional<QString> goal,
+                               std::chrono::milliseconds unexpectedQuiet) {
     Steady steady{readState(id, start), false};
     steady.changed = steady.state != from;
     const auto begin = clock_.monotonic();
@@ -293,9 +322,9 @@ QCoro::Task<KeystrokeInserter::Steady> KeystrokeInserter::steadyState(Accessible
     for (;;) {
         const auto now = clock_.monotonic();
         const bool reached = goal && steady.state.text == goal;
-        const auto quiet = !goal || reached ? caretSteady : unexpectedSteady;
+        const auto quiet = !goal || reached ? caretSteady : unexpectedQuiet;
         if ((steady.changed && reached) || (steady.changed && now - steadySince >= quiet) ||
-            now - begin >= caretPatience)
+            now - steadySince >= caretPatience || now - begin >= changingPatience)
             co_return steady;
         co_await clock_.sleep(caretPoll);
         const auto next = readState(id, start);

@@ -551,6 +551,8 @@ TEST_F(KeystrokeInserterTest, UndoNeverDeletesPriorTextOfALaggingTarget) {
         {"handles the burst 1.5 s later, one code point per press", 1500ms, true},
         {"handles half at once and the rest after a pause", 10ms, false, 300ms},
         {"as above, one code point per press", 10ms, true, 300ms},
+        {"pauses for longer than the field is watched", 10ms, false, 2500ms},
+        {"pauses for a second", 10ms, false, 1000ms},
     };
     const QString prior = QStringLiteral("prior text ");
     const QString text = QStringLiteral("cafe\u0301 ") + QString(300, QLatin1Char('z'));
@@ -577,7 +579,7 @@ TEST_F(KeystrokeInserterTest, UndoNeverDeletesPriorTextOfALaggingTarget) {
                 }(clock, c, pending, backspace);
         };
         EXPECT_TRUE(undo()) << c.name;
-        clock.advance(3s);
+        clock.advance(5s);
         EXPECT_EQ(field, prior) << c.name;
     }
 }
