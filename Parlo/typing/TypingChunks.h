@@ -8,7 +8,7 @@ namespace Parlo {
 // How text is cut for typing: whole user-perceived characters (extended grapheme clusters).
 class TypingChunks {
 public:
-    static constexpr qsizetype maximumUnits = 16;
+    static constexpr qsizetype maximumUnits = 32;
 
     // Consecutive characters gathered into chunks of at most `maximumUnits` UTF-16 units; a
     // character longer than that forms a chunk of its own and is never split. A chunk also ends

@@ -5,6 +5,7 @@
 #include "fakes/platform/RecordingKeyTyper.h"
 
 #include "Parlo/typing/KeystrokeInserter.h"
+#include "Parlo/typing/TypingChunks.h"
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QTextBoundaryFinder>
@@ -15,6 +16,9 @@ using Parlo::KeystrokeInserter;
 using ParloCore::InsertionBlock;
 
 namespace {
+
+// The most UTF-16 units the inserter types as one burst.
+constexpr qsizetype burst = Parlo::TypingChunks::maximumUnits;
 
 // Runs a task on the test's clock and keeps how it ended.
 struct Finished {
@@ -184,7 +188,7 @@ TEST_F(KeystrokeInserterTest, NoFocusedFieldIsToldApartFromAnApplicationThatCann
 }
 
 TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceTheFieldShowsTheText) {
-    const QString text = QString(17, QLatin1Char('a')) + QString::fromUtf8("😀");
+    const QString text = QString(burst + 1, QLatin1Char('a')) + QString::fromUtf8("😀");
     playField();
     // A target that handles the keys a while after they were sent, one chunk at a time.
     QStringList queued;
@@ -192,7 +196,7 @@ TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceTheFieldShowsT
     Finished out;
     finish(inserter.insert(text), out);
     EXPECT_EQ(typer.prepared, QStringList{text});
-    EXPECT_EQ(typer.chunks, (QStringList{QString(16, QLatin1Char('a')),
+    EXPECT_EQ(typer.chunks, (QStringList{QString(burst, QLatin1Char('a')),
                                          QStringLiteral("a") + QString::fromUtf8("😀")}));
     EXPECT_GE(typer.catchUps, 3) << "before every burst and after the last";
     EXPECT_EQ(permissions.probes, 1);
@@ -375,7 +379,7 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
 
 TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
     playField();
-    const QString text = QString(40, QLatin1Char('x'));
+    const QString text = QString(burst + 24, QLatin1Char('x'));
     // Control goes down while the first burst is typed and stays down for `held`.
     struct Case {
         const char* name;
@@ -385,7 +389,7 @@ TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
     };
     const std::vector<Case> cases = {
         {"released within the bound", 1200ms, text, false},
-        {"stays down", 5000ms, QString(16, QLatin1Char('x')), true},
+        {"stays down", 5000ms, QString(burst, QLatin1Char('x')), true},
     };
     for (const auto& c : cases) {
         playField();
@@ -457,7 +461,7 @@ TEST_F(KeystrokeInserterTest, StopsWhenFocusMovesBetweenBursts) {
         };
         const auto typed = type(QString(40, QLatin1Char('y')));
         EXPECT_EQ(typed.stop, ParloCore::InsertionStop::focusMoved) << c.name;
-        EXPECT_EQ(typed.typed, QString(16, QLatin1Char('y'))) << c.name;
+        EXPECT_EQ(typed.typed, QString(burst, QLatin1Char('y'))) << c.name;
         EXPECT_EQ(typer.chunks.size(), 1) << c.name;
     }
 }
@@ -498,12 +502,12 @@ TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
 TEST_F(KeystrokeInserterTest, NoFreeKeyKeepsWhatWasTyped) {
     playField();
     typer.failChunk = [](const QString& chunk) { return chunk.contains(QChar(0x3a9)); };
-    const auto typed = type(QString(16, QLatin1Char('a')) + QStringLiteral("\u03a9bc"));
+    const auto typed = type(QString(burst, QLatin1Char('a')) + QStringLiteral("\u03a9bc"));
     EXPECT_EQ(typed.stop, ParloCore::InsertionStop::noFreeKey);
-    EXPECT_EQ(typed.typed, QString(16, QLatin1Char('a')));
+    EXPECT_EQ(typed.typed, QString(burst, QLatin1Char('a')));
     EXPECT_EQ(typer.typings, 0);
     EXPECT_TRUE(undo());
-    EXPECT_EQ(typer.backspaces, 16);
+    EXPECT_EQ(typer.backspaces, burst);
 }
 
 // A field that deletes, per Backspace, the last code point of the last character's canonical
