@@ -62,6 +62,15 @@ Run measure(ParloTyping::TypingDesk& desk, ParloBench::BenchTarget& target, cons
             break;
         ParloBench::pause(5);
     }
+    if (last != expected) {
+        qsizetype same = 0;
+        while (same < last.size() && same < expected.size() && last[same] == expected[same])
+            ++same;
+        std::fprintf(stderr,
+                     "%s: %lld of %lld UTF-16 units arrived, the first difference at %lld\n",
+                     qPrintable(target.name()), static_cast<long long>(last.size()),
+                     static_cast<long long>(expected.size()), static_cast<long long>(same));
+    }
     return {characters * 1000.0 / double(std::max<qint64>(arrived, 1)), last == expected};
 }
 
@@ -94,6 +103,11 @@ UndoFigures measureUndo(ParloTyping::TypingDesk& desk) {
     for (const auto kind : {TargetKind::qt, TargetKind::gtk3, TargetKind::gtk4,
                             TargetKind::terminal, TargetKind::chromium}) {
         for (const auto& text : TypingTrial::texts()) {
+            if (const char* reason = TypingTrial::outsideParlo(kind, text.name)) {
+                std::fprintf(stderr, "undo in %s/%s not counted: %s\n",
+                             qPrintable(ParloBench::targetKindName(kind)), text.name, reason);
+                continue;
+            }
             ++figures.trials;
             try {
                 const auto outcome = TypingTrial::run(desk, desk.targetOf(kind), text.text, true);
@@ -147,6 +161,7 @@ int main(int argc, char* argv[]) {
     std::printf("typing_chromium_intact: %d bool\n", chromium.intact ? 1 : 0);
 
     const UndoFigures undo = measureUndo(desk);
+    std::printf("undo_trials: %d count\n", undo.trials);
     std::printf("undo_exact_pct: %.0f %%\n", 100.0 * undo.exact / std::max(undo.trials, 1));
     std::printf("undo_prior_text_lost: %lld chars\n", static_cast<long long>(undo.priorLost));
     return 0;

@@ -33,14 +33,6 @@ public:
 
 const auto* const deskEnvironment = testing::AddGlobalTestEnvironment(new DeskEnvironment);
 
-// The one case that cannot pass: what an application does with a key, not what Parlo types.
-const char* outsideParlo(TargetKind kind, const char* textName) {
-    if (kind == TargetKind::chromium && QLatin1String(textName) == QLatin1String("tab"))
-        return "a browser's text area takes Tab as \"next field\", not as a character; "
-               "BrowserTab checks that typing stops there";
-    return nullptr;
-}
-
 std::string show(const QString& text) {
     std::string shown;
     for (const char32_t c : text.toUcs4()) {
@@ -63,7 +55,7 @@ protected:
         return TypingTrial::texts().at(std::get<1>(GetParam()));
     }
     void SetUp() override {
-        if (const char* reason = outsideParlo(kind(), text().name))
+        if (const char* reason = TypingTrial::outsideParlo(kind(), text().name))
             GTEST_SKIP() << reason;
     }
 };

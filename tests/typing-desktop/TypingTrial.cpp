@@ -70,6 +70,13 @@ QString TypingTrial::fieldFor(TargetKind kind, const QString& text) {
                                                      : QStringLiteral("line");
 }
 
+const char* TypingTrial::outsideParlo(TargetKind kind, const char* textName) {
+    if (kind == TargetKind::chromium && QLatin1String(textName) == QLatin1String("tab"))
+        return "a browser's text area takes Tab as \"next field\", not as a character; "
+               "BrowserTab checks that typing stops there";
+    return nullptr;
+}
+
 TrialOutcome TypingTrial::run(TypingDesk& desk, ParloBench::BenchTarget& target,
                               const QString& text, bool undo) {
     TrialOutcome outcome;

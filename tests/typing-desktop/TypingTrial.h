@@ -46,6 +46,10 @@ public:
     // The field a text goes to: the multi-line one for tabs and line breaks, where there is one.
     static QString fieldFor(ParloBench::TargetKind kind, const QString& text);
 
+    // Why `textName` cannot arrive as typed in `kind`: what the application does with a key, not
+    // what Parlo types; null for every other case.
+    static const char* outsideParlo(ParloBench::TargetKind kind, const char* textName);
+
     // Prepares the field with `prior`, types `text`, waits until it arrived (or stopped
     // changing), then undoes when `undo` and waits for the field to settle again.
     static TrialOutcome run(TypingDesk& desk, ParloBench::BenchTarget& target, const QString& text,
