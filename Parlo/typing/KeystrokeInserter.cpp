@@ -92,8 +92,9 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
             if (typed.stop)
                 break;
             const bool focusKey = TypingChunks::endsWithFocusKey(chunk);
-            const auto caretBefore =
-                focusKey && target.element ? focus_.caretOf(target.element->id) : std::nullopt;
+            const auto caretBefore = focusKey && target.element
+                                         ? co_await caretOnceShown(target, typed.typed)
+                                         : std::nullopt;
             try {
                 co_await typer_.typeChunk(chunk);
             } catch (const ParloCore::ServiceError&) {
@@ -101,8 +102,14 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
                 break;
             }
             typed.typed += chunk;
-            if (focusKey)
+            if (focusKey) {
                 co_await focusKeyHandled(target, caretBefore);
+                // The field's own state shows a lost focus before the event that reports it.
+                if (target.element && !stillFocused(*target.element)) {
+                    typed.stop = ParloCore::InsertionStop::focusMoved;
+                    break;
+                }
+            }
         }
     } catch (...) {
         typer_.finish();
@@ -156,6 +163,23 @@ bool KeystrokeInserter::focusStayed(const Target& target) {
         return true;
     const auto now = focus_.trackedFocus();
     return now && now->id == target.element->id && !now->isPasswordField();
+}
+
+QCoro::Task<std::optional<int>> KeystrokeInserter::caretOnceShown(const Target& target,
+                                                                  QString typedSoFar) {
+    const auto& element = *target.element;
+    if (element.hasSelection || !element.caret)
+        co_return focus_.caretOf(element.id);
+    // Named, not a temporary in the co_await expression: g++ 12 destroys those twice.
+    const FieldState unknown;
+    const std::optional<QString> goal = std::move(typedSoFar);
+    const auto steady = co_await steadyState(element.id, element.caret, unknown, goal);
+    co_return steady.state.caret;
+}
+
+bool KeystrokeInserter::stillFocused(const FocusedElement& element) {
+    const auto now = focus_.focusedElement();
+    return now && now->id == element.id && !now->isPasswordField();
 }
 
 QCoro::Task<> KeystrokeInserter::focusKeyHandled(const Target& target, std::optional<int> before) {

@@ -86,6 +86,11 @@ private:
     QCoro::Task<std::optional<ParloCore::InsertionStop>> readyForBurst(const Target& target);
     QCoro::Task<bool> modifiersReleased();
     bool focusStayed(const Target& target);
+    // The caret once the field shows `typedSoFar` after the caret it had before typing (or has
+    // settled otherwise): a key that may move focus moves the caret only after that.
+    QCoro::Task<std::optional<int>> caretOnceShown(const Target& target, QString typedSoFar);
+    // Asks the application whether `element` still has focus.
+    bool stillFocused(const FocusedElement& element);
     // Waits, up to `caretPatience`, until the target's caret moved from `before` or focus left
     // it: the key that may move focus has been handled either way.
     QCoro::Task<> focusKeyHandled(const Target& target, std::optional<int> before);

@@ -23,7 +23,8 @@ QStringList TypingChunks::split(const QString& text, qsizetype maxUnits) {
     QStringList chunks;
     QString pending;
     forEachCharacter(text, [&](QStringView character) {
-        if (!pending.isEmpty() && pending.size() + character.size() > maxUnits) {
+        const bool focusKey = endsWithFocusKey(character.toString());
+        if (!pending.isEmpty() && (focusKey || pending.size() + character.size() > maxUnits)) {
             chunks.append(pending);
             pending.clear();
         }

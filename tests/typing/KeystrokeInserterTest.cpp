@@ -486,7 +486,7 @@ TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
         const auto typed = type(QStringLiteral("before") + key + QStringLiteral("after"));
         EXPECT_EQ(typed.stop, ParloCore::InsertionStop::focusMoved);
         EXPECT_EQ(typed.typed, QStringLiteral("before") + key);
-        EXPECT_EQ(typer.chunks, QStringList{QStringLiteral("before") + key});
+        EXPECT_EQ(typer.chunks, (QStringList{QStringLiteral("before"), key}));
         EXPECT_EQ(field, QStringLiteral("before"));
     }
     // A field that takes the key as text goes on at once.
@@ -495,7 +495,8 @@ TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
     typer.chunks.clear();
     const auto typed = type(QStringLiteral("one\ttwo"));
     EXPECT_FALSE(typed.stop.has_value());
-    EXPECT_EQ(typer.chunks, (QStringList{QStringLiteral("one\t"), QStringLiteral("two")}));
+    EXPECT_EQ(typer.chunks,
+              (QStringList{QStringLiteral("one"), QStringLiteral("\t"), QStringLiteral("two")}));
     EXPECT_EQ(field, QStringLiteral("one\ttwo"));
 }
 

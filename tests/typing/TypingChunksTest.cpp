@@ -33,8 +33,8 @@ TEST(TypingChunks, SplitsAtTheUnitLimitWithoutBreakingCharacters) {
         {"decomposed accent stays with its letter",
          QString(15, QLatin1Char('x')) + decomposedE,
          {15, 2}},
-        {"a line break ends a chunk", QStringLiteral("ab\r\ncd"), {4, 2}},
-        {"a tab ends a chunk", QStringLiteral("a\tb\t"), {2, 2}},
+        {"a line break is a chunk of its own", QStringLiteral("ab\r\ncd"), {2, 2, 2}},
+        {"a tab is a chunk of its own", QStringLiteral("a\tb\t"), {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         const auto chunks = TypingChunks::split(c.text, 16);
