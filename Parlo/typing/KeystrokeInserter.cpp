@@ -92,6 +92,10 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
             typed.stop = co_await readyForBurst(target);
             if (typed.stop)
                 break;
+            const bool focusKey = TypingChunks::endsWithFocusKey(chunk);
+            const auto caretBefore = focusKey && target.element
+                                         ? co_await caretOnceShown(target, typed.typed)
+                                         : std::nullopt;
             try {
                 co_await typer_.typeChunk(chunk);
             } catch (const ParloCore::ServiceError&) {
@@ -99,6 +103,14 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
                 break;
             }
             typed.typed += chunk;
+            if (focusKey) {
+                co_await focusKeyHandled(target, caretBefore);
+                // The field's own state shows a lost focus before the event that reports it.
+                if (target.element && !stillFocused(*target.element)) {
+                    typed.stop = ParloCore::InsertionStop::focusMoved;
+                    break;
+                }
+            }
         }
     } catch (...) {
         typer_.finish();
@@ -154,6 +166,37 @@ bool KeystrokeInserter::focusStayed(const Target& target) {
     return now && now->id == target.element->id && !now->isPasswordField();
 }
 
+QCoro::Task<std::optional<int>> KeystrokeInserter::caretOnceShown(const Target& target,
+                                                                  QString typedSoFar) {
+    const auto& element = *target.element;
+    if (element.hasSelection || !element.caret)
+        co_return focus_.caretOf(element.id);
+    // Named, not a temporary in the co_await expression: g++ 12 destroys those twice.
+    const FieldState unknown;
+    const std::optional<QString> goal = std::move(typedSoFar);
+    const auto steady = co_await steadyState(element.id, element.caret, unknown, goal);
+    co_return steady.state.caret;
+}
+
+bool KeystrokeInserter::stillFocused(const FocusedElement& element) {
+    const auto now = focus_.focusedElement();
+    return now && now->id == element.id && !now->isPasswordField();
+}
+
+QCoro::Task<> KeystrokeInserter::focusKeyHandled(const Target& target, std::optional<int> before) {
+    // The window manager's answer to a ping says nothing of where a browser's page put the key.
+    if (!target.element || !before)
+        co_return;
+    const auto begin = clock_.monotonic();
+    while (clock_.monotonic() - begin < caretPatience) {
+        const auto tracked = focus_.trackedFocus();
+        if (!tracked || tracked->id != target.element->id ||
+            focus_.caretOf(target.element->id) != before)
+            co_return;
+        co_await clock_.sleep(caretPoll);
+    }
+}
+
 QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, Target target) {
     Record record{std::move(typed), std::move(target), {}, {}, {}, {}};
     co_await typer_.catchUp();
@@ -162,8 +205,12 @@ QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, 
             record.start = element->caret;
         if (element->caret) {
             // Named, not a temporary in the co_await expression: g++ 12 destroys those twice.
-            const FieldState before{element->caret, std::nullopt};
-            const auto steady = co_await steadyState(element->id, std::nullopt, before);
+            // Before typing, the text from the start to the caret was empty.
+            const FieldState before{element->caret, record.start ? std::optional<QString>(QString())
+                                                                 : std::nullopt};
+            const std::optional<QString> goal =
+                record.start ? std::optional<QString>(record.text) : std::nullopt;
+            const auto steady = co_await steadyState(element->id, record.start, before, goal);
             record.caret = steady.state.caret;
             if (record.start && record.caret)
                 record.typedInField = focus_.textOf(element->id, *record.start, *record.caret);
@@ -180,6 +227,8 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
     const Record record = std::move(*last_);
     last_.reset();
     permissions_.probeSecureInput();
+    if (record.target.element)
+        co_await fieldAnswers();
     if (!mayUndo(record))
         co_return false;
     if (!record.target.element) {
@@ -205,6 +254,13 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
     co_return true;
 }
 
+QCoro::Task<> KeystrokeInserter::fieldAnswers() {
+    // A busy application may answer late, or report focus leaving and coming back.
+    const auto since = clock_.monotonic();
+    while (!focus_.focusedElement() && clock_.monotonic() - since < caretPatience)
+        co_await clock_.sleep(caretPoll);
+}
+
 bool KeystrokeInserter::mayUndo(const Record& record) {
     if (const auto block = currentBlock();
         block && !(block == InsertionBlock::noFocusedField && !record.target.element))
@@ -217,49 +273,83 @@ bool KeystrokeInserter::mayUndo(const Record& record) {
 
 QCoro::Task<> KeystrokeInserter::deleteRemainder(Record record, qsizetype pressed) {
     // Many toolkits delete one code point, or one mark of a decomposed character, per Backspace
-    // rather than a whole character: press on, one at a time, while the caret shows that typed
-    // text is left. A press counts as handled only once the field changed (a caret that moved,
-    // or the text before it: a deleted mark leaves the caret where it was, "≠" becomes "=") and
-    // then stayed put; without a change nothing more is pressed, and never more presses than the
-    // text can need.
+    // rather than a whole character: while the field shows typed text left, press once more per
+    // character left (no toolkit deletes more than a character per press), and again until none
+    // is left. More is pressed only once the target has handled every press so far: it answered
+    // a ping, the field shows at least one mark gone per press, and the field stayed put for a
+    // while. A target that goes on changing after its answer to a ping (a browser's page works
+    // apart from the window) must stay put for longer. Without a change nothing more is pressed:
+    // a press too many deletes what the user wrote before, one too few leaves typed text.
     const auto id = record.target.element->id;
     const auto most = TypingChunks::mostBackspaces(record.text);
-    co_await typer_.catchUp();
-    const FieldState typed{record.caret, record.typedInField};
-    auto steady = co_await steadyState(id, record.start, typed);
-    if (!steady.changed)
-        co_return;
-    const auto typedLeft = [&] {
-        return steady.state.caret && *steady.state.caret > *record.start;
-    };
-    while (pressed < most && typedLeft()) {
-        co_await typer_.pressBackspace(1);
-        ++pressed;
-        co_await typer_.catchUp();
-        const auto before = steady.state;
-        steady = co_await steadyState(id, record.start, before);
+    const std::optional<QString> nothingLeft = QString();
+    FieldState last{record.caret, record.typedInField};
+    bool lagging = false;
+    while (pressed < most) {
+        const bool answered = co_await typer_.catchUp();
+        const FieldState atAnswer = readState(id, record.start);
+        const auto quiet = lagging || !answered ? caretPatience : unexpectedSteady;
+        const auto steady = co_await steadyState(id, record.start, last, nothingLeft, quiet);
         if (!steady.changed)
             co_return;
+        lagging = lagging || steady.state != atAnswer;
+        last = steady.state;
+        if (!onlyTypedTextLeft(record, last))
+            co_return;
+        if (!marksGoneFor(record, last, pressed))
+            continue;
+        const auto more = std::min(TypingChunks::characterCount(*last.text), most - pressed);
+        co_await typer_.pressBackspace(int(more));
+        pressed += more;
     }
 }
 
 KeystrokeInserter::FieldState KeystrokeInserter::readState(const AccessibleId& id,
                                                            std::optional<int> start) {
     FieldState state{focus_.caretOf(id), std::nullopt};
-    if (start && state.caret && *state.caret >= *start)
+    if (start && state.caret && *state.caret >= *start) {
         state.text = focus_.textOf(id, *start, *state.caret);
+        // A target at work may have moved its caret between the two questions: then the text
+        // read belongs to no caret.
+        if (focus_.caretOf(id) != state.caret)
+            state.text.reset();
+    }
     return state;
 }
 
+bool KeystrokeInserter::marksGoneFor(const Record& record, const FieldState& state,
+                                     qsizetype pressed) {
+    const auto marks = [](const QString& text) {
+        return TypingChunks::codePointCount(text.normalized(QString::NormalizationForm_D));
+    };
+    return marks(record.typedInField.value_or(record.text)) -
+               marks(state.text.value_or(QString())) >=
+           pressed;
+}
+
+bool KeystrokeInserter::onlyTypedTextLeft(const Record& record, const FieldState& state) {
+    if (!record.start || !state.caret || *state.caret <= *record.start || !state.text ||
+        state.text->isEmpty())
+        return false;
+    const QString typed = record.typedInField.value_or(record.text);
+    return typed.normalized(QString::NormalizationForm_D)
+        .startsWith(state.text->normalized(QString::NormalizationForm_D));
+}
+
 QCoro::Task<KeystrokeInserter::Steady>
-KeystrokeInserter::steadyState(AccessibleId id, std::optional<int> start, FieldState from) {
+KeystrokeInserter::steadyState(AccessibleId id, std::optional<int> start, FieldState from,
+                               std::optional<QString> goal,
+                               std::chrono::milliseconds unexpectedQuiet) {
     Steady steady{readState(id, start), false};
     steady.changed = steady.state != from;
     const auto begin = clock_.monotonic();
     auto steadySince = begin;
     for (;;) {
         const auto now = clock_.monotonic();
-        if ((steady.changed && now - steadySince >= caretSteady) || now - begin >= caretPatience)
+        const bool reached = goal && steady.state.text == goal;
+        const auto quiet = !goal || reached ? caretSteady : unexpectedQuiet;
+        if ((steady.changed && reached) || (steady.changed && now - steadySince >= quiet) ||
+            now - steadySince >= caretPatience || now - begin >= changingPatience)
             co_return steady;
         co_await clock_.sleep(caretPoll);
         const auto next = readState(id, start);

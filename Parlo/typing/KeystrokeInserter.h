@@ -25,11 +25,16 @@ class KeystrokeInserter final : public ParloCore::TextInserter {
 public:
     static constexpr std::chrono::milliseconds modifierPoll{10};
     static constexpr std::chrono::milliseconds modifierPatience{1500};
-    // The caret is read at this pace, and taken as final once it stays put this long after it
-    // moved; a caret that does not move is given up on after `caretPatience`.
+    // The caret is read at this pace. A field that shows what the keys should have made of it
+    // has handled them; otherwise its state is taken as final once it stays put for
+    // `caretSteady` after it moved, or `unexpectedSteady` when what it shows is not what the keys
+    // should have made (a target that lags behind pauses now and then); a caret that does not
+    // move is given up on after `caretPatience`, one that keeps moving after `changingPatience`.
     static constexpr std::chrono::milliseconds caretPoll{10};
     static constexpr std::chrono::milliseconds caretSteady{100};
+    static constexpr std::chrono::milliseconds unexpectedSteady{500};
     static constexpr std::chrono::milliseconds caretPatience{2000};
+    static constexpr std::chrono::milliseconds changingPatience{30000};
     // A probe that found the keyboard held is repeated no more often than this.
     static constexpr std::chrono::milliseconds reprobeInterval{250};
 
@@ -81,14 +86,33 @@ private:
     QCoro::Task<std::optional<ParloCore::InsertionStop>> readyForBurst(const Target& target);
     QCoro::Task<bool> modifiersReleased();
     bool focusStayed(const Target& target);
+    // The caret once the field shows `typedSoFar` after the caret it had before typing (or has
+    // settled otherwise): a key that may move focus moves the caret only after that.
+    QCoro::Task<std::optional<int>> caretOnceShown(const Target& target, QString typedSoFar);
+    // Asks the application whether `element` still has focus.
+    bool stillFocused(const FocusedElement& element);
+    // Waits, up to `caretPatience`, until the target's caret moved from `before` or focus left
+    // it: the key that may move focus has been handled either way.
+    QCoro::Task<> focusKeyHandled(const Target& target, std::optional<int> before);
     QCoro::Task<Record> settle(QString typed, Target target);
+    // Waits, up to `caretPatience`, until the accessibility tree reports a focused object.
+    QCoro::Task<> fieldAnswers();
     bool mayUndo(const Record& record);
     bool caretUnchanged(const Record& record);
     QCoro::Task<> deleteRemainder(Record record, qsizetype pressed);
     FieldState readState(const AccessibleId& id, std::optional<int> start);
-    // The state of `id` once it has changed from `from` and then stayed put for `caretSteady`, or
-    // as it is after `caretPatience` without a change.
-    QCoro::Task<Steady> steadyState(AccessibleId id, std::optional<int> start, FieldState from);
+    // The state of `id` as soon as the text from `start` to its caret is `goal`; else once it has
+    // changed from `from` and then stayed put for `unexpectedQuiet`, or as it is after
+    // `caretPatience` without a change or `changingPatience` in all.
+    QCoro::Task<Steady> steadyState(AccessibleId id, std::optional<int> start, FieldState from,
+                                    std::optional<QString> goal = std::nullopt,
+                                    std::chrono::milliseconds unexpectedQuiet = unexpectedSteady);
+    // Whether the text left between the start and the caret can only be typed text that a
+    // Backspace per mark has not finished: a non-empty start of its canonical decomposition.
+    // Whether `pressed` Backspaces can all have been handled: no toolkit deletes less than one
+    // code point of the canonical decomposition per press.
+    static bool marksGoneFor(const Record& record, const FieldState& state, qsizetype pressed);
+    static bool onlyTypedTextLeft(const Record& record, const FieldState& state);
 
     Permissions& permissions_;
     FocusInspector& focus_;

@@ -1,5 +1,7 @@
 #include "TargetText.h"
 
+#include "ParloCore/text/ControlCharacters.h"
+
 #include <QList>
 
 namespace Parlo {
@@ -26,6 +28,10 @@ QString TargetText::forTarget(const QString& text, bool terminal) {
         if (codePoint == U'\n' && terminal)
             codePoint = U' ';
         if (isControl(codePoint) && codePoint != U'\t' && codePoint != U'\n')
+            continue;
+        // A bidirectional control makes what a field or a terminal shows differ from what it
+        // holds.
+        if (ParloCore::isBidiControl(codePoint))
             continue;
         typed.append(QString::fromUcs4(&codePoint, 1));
     }

@@ -23,15 +23,25 @@ QStringList TypingChunks::split(const QString& text, qsizetype maxUnits) {
     QStringList chunks;
     QString pending;
     forEachCharacter(text, [&](QStringView character) {
-        if (!pending.isEmpty() && pending.size() + character.size() > maxUnits) {
+        const bool focusKey = endsWithFocusKey(character.toString());
+        if (!pending.isEmpty() && (focusKey || pending.size() + character.size() > maxUnits)) {
             chunks.append(pending);
             pending.clear();
         }
         pending.append(character);
+        if (endsWithFocusKey(pending)) {
+            chunks.append(pending);
+            pending.clear();
+        }
     });
     if (!pending.isEmpty())
         chunks.append(pending);
     return chunks;
+}
+
+bool TypingChunks::endsWithFocusKey(const QString& chunk) {
+    return chunk.endsWith(QLatin1Char('\t')) || chunk.endsWith(QLatin1Char('\n')) ||
+           chunk.endsWith(QLatin1Char('\r'));
 }
 
 qsizetype TypingChunks::characterCount(const QString& text) {

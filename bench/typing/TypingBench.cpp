@@ -1,7 +1,12 @@
-// Types the same mixed text into the bench's target with Parlo's inserter and with
-// `xdotool type`, and prints both rates, their ratio and whether the text arrived intact.
+// Types the same mixed text into the bench's Qt target with Parlo's inserter and with
+// `xdotool type`, and prints both rates, their ratio and whether the text arrived intact; then
+// the same text into the GTK 3, terminal and Chromium targets; then every text of the typing
+// table into every target followed by an undo, and how exactly undo restored the prior text.
 
 #include "TypingDesk.h"
+#include "TypingTrial.h"
+
+#include "bench/BenchError.h"
 
 #include "bench/BenchWait.h"
 
@@ -11,8 +16,6 @@
 #include <functional>
 
 namespace {
-
-const QString field = QStringLiteral("area");
 
 QString mixedText(int codePoints) {
     const QStringList pieces = {
@@ -36,11 +39,11 @@ struct Run {
     bool intact = false;
 };
 
-// Types `text` with `type` into the cleared field and times it until the field holds the text,
-// or until it stops changing.
-Run measure(ParloTyping::TypingDesk& desk, const QString& text, int characters,
-            const std::function<void()>& type) {
-    desk.clear(field);
+// Types with `type` into the target's cleared field and times it until the field holds
+// `expected`, or until it stops changing.
+Run measure(ParloTyping::TypingDesk& desk, ParloBench::BenchTarget& target, const QString& field,
+            const QString& expected, int characters, const std::function<void()>& type) {
+    desk.prepare(target, field, QString());
     QElapsedTimer timer;
     timer.start();
     type();
@@ -49,17 +52,78 @@ Run measure(ParloTyping::TypingDesk& desk, const QString& text, int characters,
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < 2000 && timer.elapsed() < 120000) {
-        const QString now = desk.target->field(field).text;
+        const QString now = target.field(field).text;
         if (now != last) {
             last = now;
             arrived = timer.elapsed();
             quiet.restart();
         }
-        if (now == text)
+        if (now == expected)
             break;
         ParloBench::pause(5);
     }
-    return {characters * 1000.0 / double(std::max<qint64>(arrived, 1)), last == text};
+    if (last != expected) {
+        qsizetype same = 0;
+        while (same < last.size() && same < expected.size() && last[same] == expected[same])
+            ++same;
+        std::fprintf(stderr,
+                     "%s: %lld of %lld UTF-16 units arrived, the first difference at %lld\n",
+                     qPrintable(target.name()), static_cast<long long>(last.size()),
+                     static_cast<long long>(expected.size()), static_cast<long long>(same));
+    }
+    return {characters * 1000.0 / double(std::max<qint64>(arrived, 1)), last == expected};
+}
+
+// Parlo's rate and intactness for `text` in one target.
+Run measureParlo(ParloTyping::TypingDesk& desk, ParloBench::TargetKind kind, const QString& text,
+                 int characters) {
+    using ParloTyping::TypingTrial;
+    try {
+        auto& target = desk.targetOf(kind);
+        return measure(desk, target, TypingTrial::fieldFor(kind, text),
+                       TypingTrial::typedForm(kind, text), characters, [&] { desk.insert(text); });
+    } catch (const ParloBench::BenchError& error) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(ParloBench::targetKindName(kind)),
+                     error.what());
+        return {};
+    }
+}
+
+struct UndoFigures {
+    int trials = 0;
+    int exact = 0;
+    qsizetype priorLost = 0;
+};
+
+// Every text of the table into every target, each followed by an undo.
+UndoFigures measureUndo(ParloTyping::TypingDesk& desk) {
+    using ParloBench::TargetKind;
+    using ParloTyping::TypingTrial;
+    UndoFigures figures;
+    for (const auto kind : {TargetKind::qt, TargetKind::gtk3, TargetKind::gtk4,
+                            TargetKind::terminal, TargetKind::chromium}) {
+        for (const auto& text : TypingTrial::texts()) {
+            if (const char* reason = TypingTrial::outsideParlo(kind, text.name)) {
+                std::fprintf(stderr, "undo in %s/%s not counted: %s\n",
+                             qPrintable(ParloBench::targetKindName(kind)), text.name, reason);
+                continue;
+            }
+            ++figures.trials;
+            try {
+                const auto outcome = TypingTrial::run(desk, desk.targetOf(kind), text.text, true);
+                figures.exact += outcome.undoExact() ? 1 : 0;
+                figures.priorLost += outcome.priorLost();
+                if (!outcome.undoExact())
+                    std::fprintf(stderr, "undo in %s/%s left \"%s\"\n",
+                                 qPrintable(ParloBench::targetKindName(kind)), text.name,
+                                 qPrintable(outcome.afterUndo.left(80)));
+            } catch (const ParloBench::BenchError& error) {
+                std::fprintf(stderr, "%s/%s: %s\n", qPrintable(ParloBench::targetKindName(kind)),
+                             text.name, error.what());
+            }
+        }
+    }
+    return figures;
 }
 
 } // namespace
@@ -70,8 +134,10 @@ int main(int argc, char* argv[]) {
     const int characters = 1000;
     const QString text = mixedText(characters);
 
-    const Run parlo = measure(desk, text, characters, [&] { desk.insert(text); });
-    const Run xdotool = measure(desk, text, characters, [&] {
+    const QString area = QStringLiteral("area");
+    const Run parlo =
+        measure(desk, *desk.target, area, text, characters, [&] { desk.insert(text); });
+    const Run xdotool = measure(desk, *desk.target, area, text, characters, [&] {
         desk.bench.run({QStringLiteral("xdotool"), QStringLiteral("type"),
                         QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("--"), text},
                        120000);
@@ -83,5 +149,20 @@ int main(int argc, char* argv[]) {
                 parlo.charactersPerSecond / xdotool.charactersPerSecond);
     std::printf("typing_parlo_intact: %d bool\n", parlo.intact ? 1 : 0);
     std::printf("typing_xdotool_intact: %d bool\n", xdotool.intact ? 1 : 0);
+
+    using ParloBench::TargetKind;
+    const Run gtk = measureParlo(desk, TargetKind::gtk3, text, characters);
+    std::printf("typing_gtk_cps: %.0f chars/s\n", gtk.charactersPerSecond);
+    std::printf("typing_gtk_intact: %d bool\n", gtk.intact ? 1 : 0);
+    const Run terminal = measureParlo(desk, TargetKind::terminal, text, characters);
+    std::printf("typing_term_intact: %d bool\n", terminal.intact ? 1 : 0);
+    const Run chromium = measureParlo(desk, TargetKind::chromium, text, characters);
+    std::printf("typing_chromium_cps: %.0f chars/s\n", chromium.charactersPerSecond);
+    std::printf("typing_chromium_intact: %d bool\n", chromium.intact ? 1 : 0);
+
+    const UndoFigures undo = measureUndo(desk);
+    std::printf("undo_trials: %d count\n", undo.trials);
+    std::printf("undo_exact_pct: %.0f %%\n", 100.0 * undo.exact / std::max(undo.trials, 1));
+    std::printf("undo_prior_text_lost: %lld chars\n", static_cast<long long>(undo.priorLost));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "Parlo/platform/x11/WindowPing.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <X11/XKBlib.h>
@@ -65,35 +66,83 @@ TypingDesk::TypingDesk() {
                                                           *typer, clock);
 }
 
-void TypingDesk::focus(const QString& field) {
-    target->focus(field);
-    const QString role = field == QLatin1String("line")       ? QStringLiteral("text")
-                         : field == QLatin1String("area")     ? QStringLiteral("text")
-                         : field == QLatin1String("password") ? QStringLiteral("password text")
-                                                              : QStringLiteral("push button");
-    // The line and the area share a role: tell them apart by the object path.
-    const auto isField = [&](const Parlo::FocusedElement& element) {
-        if (element.role != role)
+TypingDesk::~TypingDesk() = default;
+
+ParloBench::BenchTarget& TypingDesk::targetOf(ParloBench::TargetKind kind) {
+    if (kind == ParloBench::TargetKind::qt)
+        return *target;
+    auto& slot = others_[kind];
+    // A target that closed (a terminal that took a key as its end) starts afresh.
+    if (slot && !slot->isRunning())
+        slot.reset();
+    if (!slot)
+        slot = std::make_unique<ParloBench::BenchTarget>(bench, kind);
+    return *slot;
+}
+
+void TypingDesk::focus(ParloBench::BenchTarget& where, const QString& field) {
+    // The application may take itself for active before the window manager has moved the
+    // keyboard to it, and openbox may pass over a request made while a window was still being
+    // mapped, which takes long on a busy machine: ask again now and then.
+    const QString window = where.windowId();
+    const auto isActive = [&] {
+        return bench.run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")})
+                   .standardOutput.trimmed() == window.toLatin1();
+    };
+    QElapsedTimer sinceAsked;
+    bool focused = false;
+    ParloBench::waitUntil(
+        [&] {
+            if (focused && isActive())
+                return true;
+            if (!sinceAsked.isValid() || sinceAsked.elapsed() >= 1000) {
+                if (sinceAsked.isValid())
+                    bench.run(
+                        {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), window});
+                sinceAsked.start();
+                try {
+                    where.focus(field);
+                    focused = true;
+                } catch (const ParloBench::BenchError&) {
+                    // Asked again at the next round.
+                }
+            }
             return false;
-        if (paths_.contains(field))
-            return paths_.value(field) == element.id.path;
-        for (auto it = paths_.cbegin(); it != paths_.cend(); ++it)
-            if (it.value() == element.id.path)
-                return false;
-        return true;
+        },
+        25000, QStringLiteral("the window manager to activate %1").arg(where.name()));
+    if (!where.isAccessible())
+        return;
+    const auto matchesRole = [&](const Parlo::FocusedElement& element) {
+        if (field == QLatin1String("password"))
+            return element.isPasswordField();
+        if (field == QLatin1String("button"))
+            return element.role == QLatin1String("push button");
+        return element.editable && !element.isPasswordField();
+    };
+    // Fields of one kind share a role, and the tree may still report the field focused before:
+    // tell them apart by the objects seen so far.
+    const QString key = where.name() + QLatin1Char('/') + field;
+    const auto isField = [&](const Parlo::FocusedElement& element) {
+        if (!matchesRole(element))
+            return false;
+        if (ids_.contains(key))
+            return ids_.value(key) == element.id;
+        return !ids_.values().contains(element.id);
     };
     ParloBench::waitUntil(
         [&] {
             const auto element = focusInspector->focusedElement();
             return element && isField(*element);
         },
-        5000, QStringLiteral("AT-SPI to report %1 focused").arg(field));
-    paths_.insert(field, focusInspector->focusedElement()->id.path);
+        10000, QStringLiteral("AT-SPI to report %1 focused").arg(key));
+    ids_.insert(key, focusInspector->focusedElement()->id);
 }
 
-void TypingDesk::clear(const QString& field) {
-    target->setText(field, QString());
-    focus(field);
+void TypingDesk::prepare(ParloBench::BenchTarget& where, const QString& field,
+                         const QString& text) {
+    where.setText(field, text);
+    where.setCaret(field, int(text.size()));
+    focus(where, field);
 }
 
 void TypingDesk::insert(const QString& text) {
@@ -115,16 +164,32 @@ bool TypingDesk::pingActiveWindow() {
     return runToEnd(ping.roundTrip());
 }
 
-QString TypingDesk::waitForText(const QString& field, const QString& expected, int timeoutMs) {
+QString TypingDesk::waitForText(ParloBench::BenchTarget& where, const QString& field,
+                                const QString& expected, int timeoutMs) {
     QString text;
     try {
         ParloBench::waitUntil(
             [&] {
-                text = target->field(field).text;
+                text = where.field(field).text;
                 return text == expected;
             },
             timeoutMs, QStringLiteral("the text in %1").arg(field));
     } catch (const ParloBench::BenchError&) {
+    }
+    return text;
+}
+
+QString TypingDesk::steadyText(ParloBench::BenchTarget& where, const QString& field, int quietMs) {
+    QString text = where.field(field).text;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < quietMs) {
+        ParloBench::pause(20);
+        const QString now = where.field(field).text;
+        if (now != text) {
+            text = now;
+            quiet.restart();
+        }
     }
     return text;
 }

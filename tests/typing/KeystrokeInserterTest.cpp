@@ -5,6 +5,7 @@
 #include "fakes/platform/RecordingKeyTyper.h"
 
 #include "Parlo/typing/KeystrokeInserter.h"
+#include "Parlo/typing/TypingChunks.h"
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QTextBoundaryFinder>
@@ -15,6 +16,9 @@ using Parlo::KeystrokeInserter;
 using ParloCore::InsertionBlock;
 
 namespace {
+
+// The most UTF-16 units the inserter types as one burst.
+constexpr qsizetype burst = Parlo::TypingChunks::maximumUnits;
 
 // Runs a task on the test's clock and keeps how it ended.
 struct Finished {
@@ -183,8 +187,8 @@ TEST_F(KeystrokeInserterTest, NoFocusedFieldIsToldApartFromAnApplicationThatCann
     EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
 }
 
-TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceItIsSteady) {
-    const QString text = QString(17, QLatin1Char('a')) + QString::fromUtf8("😀");
+TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceTheFieldShowsTheText) {
+    const QString text = QString(burst + 1, QLatin1Char('a')) + QString::fromUtf8("😀");
     playField();
     // A target that handles the keys a while after they were sent, one chunk at a time.
     QStringList queued;
@@ -192,18 +196,21 @@ TEST_F(KeystrokeInserterTest, TypesChunksThenRemembersTheCaretOnceItIsSteady) {
     Finished out;
     finish(inserter.insert(text), out);
     EXPECT_EQ(typer.prepared, QStringList{text});
-    EXPECT_EQ(typer.chunks, (QStringList{QString(16, QLatin1Char('a')),
+    EXPECT_EQ(typer.chunks, (QStringList{QString(burst, QLatin1Char('a')),
                                          QStringLiteral("a") + QString::fromUtf8("😀")}));
     EXPECT_GE(typer.catchUps, 3) << "before every burst and after the last";
     EXPECT_EQ(permissions.probes, 1);
     clock.advance(500ms);
     EXPECT_FALSE(out.done) << "the caret has not moved yet";
+    // The first burst arrives, then the target pauses as a busy one does.
+    field = queued.first();
+    focus.focused->caret = int(field.size());
+    clock.advance(KeystrokeInserter::caretSteady * 2);
+    EXPECT_FALSE(out.done) << "the field does not show the typed text yet";
     field = queued.join(QString());
     focus.focused->caret = int(field.size());
-    clock.advance(KeystrokeInserter::caretSteady - KeystrokeInserter::caretPoll);
-    EXPECT_FALSE(out.done) << "the caret just moved";
     clock.advance(KeystrokeInserter::caretPoll * 2);
-    ASSERT_TRUE(out.done);
+    ASSERT_TRUE(out.done) << "the field shows the typed text: no need to wait longer";
     EXPECT_TRUE(out.error.isEmpty());
     EXPECT_EQ(out.typed, text);
     EXPECT_EQ(typer.typings, 0) << "every prepared typing is finished";
@@ -372,7 +379,7 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
 
 TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
     playField();
-    const QString text = QString(40, QLatin1Char('x'));
+    const QString text = QString(burst + 24, QLatin1Char('x'));
     // Control goes down while the first burst is typed and stays down for `held`.
     struct Case {
         const char* name;
@@ -382,7 +389,7 @@ TEST_F(KeystrokeInserterTest, WaitsForHeldModifiersBeforeEveryBurst) {
     };
     const std::vector<Case> cases = {
         {"released within the bound", 1200ms, text, false},
-        {"stays down", 5000ms, QString(16, QLatin1Char('x')), true},
+        {"stays down", 5000ms, QString(burst, QLatin1Char('x')), true},
     };
     for (const auto& c : cases) {
         playField();
@@ -454,20 +461,54 @@ TEST_F(KeystrokeInserterTest, StopsWhenFocusMovesBetweenBursts) {
         };
         const auto typed = type(QString(40, QLatin1Char('y')));
         EXPECT_EQ(typed.stop, ParloCore::InsertionStop::focusMoved) << c.name;
-        EXPECT_EQ(typed.typed, QString(16, QLatin1Char('y'))) << c.name;
+        EXPECT_EQ(typed.typed, QString(burst, QLatin1Char('y'))) << c.name;
         EXPECT_EQ(typer.chunks.size(), 1) << c.name;
     }
+}
+
+// A browser's text area takes Tab as "next field": nothing typed after it may go there.
+TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
+    using Field = ParloTyping::FakeFocusInspector;
+    for (const QString& key : {QStringLiteral("\t"), QStringLiteral("\n")}) {
+        focus.focused = Field::field(QStringLiteral("text"));
+        playField();
+        const auto intoField = typer.onType;
+        typer.onType = [&](const QString& chunk) {
+            if (chunk.endsWith(key)) {
+                field += chunk.chopped(1);
+                focus.focused =
+                    Field::field(QStringLiteral("push button"), 0, QStringLiteral("/b"));
+                return;
+            }
+            intoField(chunk);
+        };
+        typer.chunks.clear();
+        const auto typed = type(QStringLiteral("before") + key + QStringLiteral("after"));
+        EXPECT_EQ(typed.stop, ParloCore::InsertionStop::focusMoved);
+        EXPECT_EQ(typed.typed, QStringLiteral("before") + key);
+        EXPECT_EQ(typer.chunks, (QStringList{QStringLiteral("before"), key}));
+        EXPECT_EQ(field, QStringLiteral("before"));
+    }
+    // A field that takes the key as text goes on at once.
+    focus.focused = Field::field(QStringLiteral("text"));
+    playField();
+    typer.chunks.clear();
+    const auto typed = type(QStringLiteral("one\ttwo"));
+    EXPECT_FALSE(typed.stop.has_value());
+    EXPECT_EQ(typer.chunks,
+              (QStringList{QStringLiteral("one"), QStringLiteral("\t"), QStringLiteral("two")}));
+    EXPECT_EQ(field, QStringLiteral("one\ttwo"));
 }
 
 TEST_F(KeystrokeInserterTest, NoFreeKeyKeepsWhatWasTyped) {
     playField();
     typer.failChunk = [](const QString& chunk) { return chunk.contains(QChar(0x3a9)); };
-    const auto typed = type(QString(16, QLatin1Char('a')) + QStringLiteral("\u03a9bc"));
+    const auto typed = type(QString(burst, QLatin1Char('a')) + QStringLiteral("\u03a9bc"));
     EXPECT_EQ(typed.stop, ParloCore::InsertionStop::noFreeKey);
-    EXPECT_EQ(typed.typed, QString(16, QLatin1Char('a')));
+    EXPECT_EQ(typed.typed, QString(burst, QLatin1Char('a')));
     EXPECT_EQ(typer.typings, 0);
     EXPECT_TRUE(undo());
-    EXPECT_EQ(typer.backspaces, 16);
+    EXPECT_EQ(typer.backspaces, burst);
 }
 
 // A field that deletes, per Backspace, the last code point of the last character's canonical
@@ -507,10 +548,16 @@ TEST_F(KeystrokeInserterTest, UndoNeverDeletesPriorTextOfALaggingTarget) {
         const char* name;
         std::chrono::milliseconds lag;
         bool deletesCodePoints;
+        // Half the presses are handled after `lag`, the rest this much later.
+        std::chrono::milliseconds pause = 0ms;
     };
     const std::vector<Case> cases = {
         {"handles the burst 700 ms later", 700ms, false},
         {"handles the burst 1.5 s later, one code point per press", 1500ms, true},
+        {"handles half at once and the rest after a pause", 10ms, false, 300ms},
+        {"as above, one code point per press", 10ms, true, 300ms},
+        {"pauses for longer than the field is watched", 10ms, false, 2500ms},
+        {"pauses for a second", 10ms, false, 1000ms},
     };
     const QString prior = QStringLiteral("prior text ");
     const QString text = QStringLiteral("cafe\u0301 ") + QString(300, QLatin1Char('z'));
@@ -524,15 +571,20 @@ TEST_F(KeystrokeInserterTest, UndoNeverDeletesPriorTextOfALaggingTarget) {
         int pending = 0;
         typer.onBackspace = [&] {
             if (pending++ == 0)
-                [](ParloTesting::ManualClock& clock, std::chrono::milliseconds lag, int& pending,
+                [](ParloTesting::ManualClock& clock, Case c, int& pending,
                    std::function<void()> press) -> QCoro::Task<> {
-                    co_await clock.sleep(lag);
+                    co_await clock.sleep(c.lag);
+                    if (c.pause > 0ms) {
+                        for (int half = pending / 2; half > 0; --half, --pending)
+                            press();
+                        co_await clock.sleep(c.pause);
+                    }
                     for (; pending > 0; --pending)
                         press();
-                }(clock, c.lag, pending, backspace);
+                }(clock, c, pending, backspace);
         };
         EXPECT_TRUE(undo()) << c.name;
-        clock.advance(3s);
+        clock.advance(5s);
         EXPECT_EQ(field, prior) << c.name;
     }
 }

@@ -31,6 +31,8 @@ TEST(TargetText, HostileTextsBecomeTextInEveryTarget) {
         {"DEL and C1 controls", QStringLiteral("a\u007f\u0085\u009bb"), QStringLiteral("ab"),
          QStringLiteral("ab")},
         {"tab stays", QStringLiteral("a\tb"), QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {"bidirectional override and isolate", QStringLiteral("a\u202eb\u2066c\u2069d"),
+         QStringLiteral("abcd"), QStringLiteral("abcd")},
         {"emoji, variation selectors and marks stay",
          QString::fromUtf8("👩🏽‍💻 ❤️ e\u0301 🇫🇷"),
          QString::fromUtf8("👩🏽‍💻 ❤️ e\u0301 🇫🇷"),

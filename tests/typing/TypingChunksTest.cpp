@@ -17,7 +17,7 @@ struct ChunkCase {
     QList<qsizetype> chunkSizes;
 };
 
-TEST(TypingChunks, SplitsAtSixteenUnitsWithoutBreakingCharacters) {
+TEST(TypingChunks, SplitsAtTheUnitLimitWithoutBreakingCharacters) {
     const QString sixteen(16, QLatin1Char('a'));
     const QString fifteen(15, QLatin1Char('b'));
     const QString emoji = QString::fromUtf8("😀");
@@ -33,10 +33,11 @@ TEST(TypingChunks, SplitsAtSixteenUnitsWithoutBreakingCharacters) {
         {"decomposed accent stays with its letter",
          QString(15, QLatin1Char('x')) + decomposedE,
          {15, 2}},
-        {"line breaks are characters too", QStringLiteral("ab\r\ncd"), {6}},
+        {"a line break is a chunk of its own", QStringLiteral("ab\r\ncd"), {2, 2, 2}},
+        {"a tab is a chunk of its own", QStringLiteral("a\tb\t"), {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
-        const auto chunks = TypingChunks::split(c.text);
+        const auto chunks = TypingChunks::split(c.text, 16);
         QList<qsizetype> sizes;
         for (const auto& chunk : chunks)
             sizes.append(chunk.size());
@@ -50,7 +51,7 @@ TEST(TypingChunks, CharacterLongerThanAChunkStandsAlone) {
     ASSERT_GT(longCharacter.size(), 16);
     ASSERT_EQ(TypingChunks::characterCount(longCharacter), 1);
     const auto chunks =
-        TypingChunks::split(QStringLiteral("ab") + longCharacter + QStringLiteral("cd"));
+        TypingChunks::split(QStringLiteral("ab") + longCharacter + QStringLiteral("cd"), 16);
     ASSERT_EQ(chunks.size(), 3);
     EXPECT_EQ(chunks[0], QStringLiteral("ab"));
     EXPECT_EQ(chunks[1], longCharacter);

@@ -21,6 +21,9 @@ WindowPing::Method WindowPing::methodFor(bool windowKnown, bool listsPing, bool 
 }
 
 bool WindowPing::listsPing(unsigned long window) {
+    // A window sets its protocols before it is mapped: asked once per window.
+    if (window == listedWindow_)
+        return listed_;
     Display* display = display_.get();
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     Atom* protocols = nullptr;
@@ -30,7 +33,11 @@ bool WindowPing::listsPing(unsigned long window) {
         found = std::find(protocols, protocols + count, ping) != protocols + count;
         XFree(protocols);
     }
-    return display_.sync() && found;
+    if (!display_.sync())
+        return false;
+    listedWindow_ = window;
+    listed_ = found;
+    return found;
 }
 
 QCoro::Task<bool> WindowPing::roundTrip() {

@@ -37,6 +37,8 @@ private:
     unsigned long serial_ = 0;
     unsigned long answeringWindow_ = 0;
     unsigned long silentWindow_ = 0;
+    unsigned long listedWindow_ = 0;
+    bool listed_ = false;
 };
 
 } // namespace Parlo

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace ParloBench {
@@ -10,15 +11,30 @@ namespace ParloBench {
 class BenchProcess;
 class DesktopBench;
 
+// The applications the bench can type into. Each has a field "line" (single line); all but the
+// terminal have "area" (multi-line); the Qt one also has "password" and "button".
+enum class TargetKind {
+    qt,       // parlo_bench_target, Qt Widgets
+    gtk3,     // Gtk.Entry and Gtk.TextView (python3-gi)
+    gtk4,     // the same with GTK 4
+    terminal, // xterm running a reader that records the bytes it receives, in raw mode
+    chromium, // Chromium showing a page with an <input> and a <textarea>
+};
+
+QString targetKindName(TargetKind kind);
+
 // What the target application says one of its fields holds. `caret` counts UTF-16 units.
 // The changes are those since the field's text was last set through BenchTarget, timed in
-// milliseconds of CLOCK_MONOTONIC as the target saw them (see BenchClock).
+// milliseconds of CLOCK_MONOTONIC as the target saw them (see BenchClock; Chromium does not
+// time them). A terminal's "line" is the text a line editor would hold (each DEL or BS erases
+// one code point); `received` is every byte the terminal passed on since the text was set.
 struct TargetField {
     QString text;
     int caret = 0;
     int changes = 0;
     std::optional<double> firstChangeMs;
     std::optional<double> lastChangeMs;
+    QByteArray received;
 };
 
 struct TargetReport {
@@ -30,13 +46,15 @@ struct TargetReport {
     int clicks = 0;
 };
 
-// The bench's target application (parlo_bench_target): a Qt Widgets window with a single-line
-// field "line", a multi-line area "area", a password field "password" and a button "button",
-// visible to AT-SPI, driven over a local socket. All calls throw BenchError on failure.
+// A target application on the bench, driven over a local socket with the requests that
+// tests/e2e/target/TargetServer.h lists. The Qt one (parlo_bench_target) has a single-line field
+// "line", a multi-line area "area", a password field "password" and a button "button"; the others
+// are described at TargetKind. All but the terminal are visible to AT-SPI. All calls throw
+// BenchError on failure.
 class BenchTarget {
 public:
     // Launches the target in `bench` and waits until it answers.
-    explicit BenchTarget(DesktopBench& bench);
+    explicit BenchTarget(DesktopBench& bench, TargetKind kind = TargetKind::qt);
     ~BenchTarget();
     BenchTarget(const BenchTarget&) = delete;
     BenchTarget& operator=(const BenchTarget&) = delete;
@@ -51,6 +69,12 @@ public:
     // The X window id, as xdotool and import take it.
     QString windowId();
     BenchProcess& process() { return *process_; }
+    TargetKind kind() const { return kind_; }
+    QString name() const { return targetKindName(kind_); }
+    // Whether the application shows its fields to AT-SPI.
+    bool isAccessible() const { return kind_ != TargetKind::terminal; }
+    // Whether the application still runs.
+    bool isRunning();
 
     static TargetField fieldOf(const TargetReport& report, const QString& name);
 
@@ -58,8 +82,12 @@ private:
     QJsonObject request(const QString& line, int timeoutMs = 10000);
     void requestOk(const QString& line, int timeoutMs = 10000);
 
+    QStringList command(const QString& socketPath) const;
+
     DesktopBench& bench_;
+    TargetKind kind_;
     BenchProcess* process_ = nullptr;
+    QString socketPath_;
     QLocalSocket socket_;
 };
 

@@ -55,6 +55,7 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
     for (const auto& slot : slots_)
         spareCodes.insert(slot.code);
     layout_ = LayoutKeys::read(display_.get(), spareCodes);
+    preparedModifiers_ = modifierCodes();
     auto burst = nextBurst(upcoming_, 0);
     if (!burst.missing.empty())
         co_await bind(std::move(burst.missing), std::move(burst.needed));
@@ -62,6 +63,7 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
 
 void XTestTyper::finish() {
     upcoming_.clear();
+    preparedModifiers_.reset();
     relockCapsLock();
     restore_.idle();
 }
@@ -70,17 +72,22 @@ bool XTestTyper::modifierHeld() {
     Display* display = display_.get();
     if (!display)
         return false;
+    const auto codes = preparedModifiers_ ? *preparedModifiers_ : modifierCodes();
     char keys[32] = {};
     XQueryKeymap(display, keys);
-    bool held = false;
-    if (XModifierKeymap* map = XGetModifierMapping(display)) {
-        for (int i = 0; i < 8 * map->max_keypermod && !held; ++i) {
-            const auto code = map->modifiermap[i];
-            held = code && (keys[code / 8] & (1 << (code % 8)));
-        }
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](unsigned char code) { return keys[code / 8] & (1 << (code % 8)); });
+}
+
+std::vector<unsigned char> XTestTyper::modifierCodes() {
+    std::vector<unsigned char> codes;
+    if (XModifierKeymap* map = XGetModifierMapping(display_.get())) {
+        for (int i = 0; i < 8 * map->max_keypermod; ++i)
+            if (map->modifiermap[i])
+                codes.push_back(map->modifiermap[i]);
         XFreeModifiermap(map);
     }
-    return held;
+    return codes;
 }
 
 QCoro::Task<bool> XTestTyper::catchUp() {

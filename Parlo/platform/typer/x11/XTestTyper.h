@@ -7,6 +7,7 @@
 #include "ParloCore/dictation/Clock.h"
 
 #include <chrono>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -87,6 +88,8 @@ private:
     void restoreSpareKeys();
     void unlockCapsLock();
     void relockCapsLock();
+    // The keycodes of every modifier key in the server's modifier map.
+    std::vector<unsigned char> modifierCodes();
 
     X11Display& display_;
     ParloCore::Clock& clock_;
@@ -94,6 +97,8 @@ private:
     LayoutKeys layout_;
     std::vector<SpareSlot> slots_;        // in keycode order, the one without Shift first
     std::vector<unsigned long> upcoming_; // the prepared text's keysyms not typed yet
+    // The modifier keys, read once per prepared typing: a layout changes between typings.
+    std::optional<std::vector<unsigned char>> preparedModifiers_;
     quint64 uses_ = 0;
     long keysSinceSettle_ = 0;
     quint64 ownKeyPresses_ = 0;
