@@ -106,15 +106,16 @@ TEST(HistoryWhenSample, isTheLongestTimeOfTheUsersClock) {
         const char* locale;
         const char* sample;
     };
-    // US English: a two-digit hour with its day-period marker; 24-hour clocks: no marker.
+    // US English: a two-digit hour with its day-period marker; 24-hour clocks: none, and the
+    // longest month name.
     const SampleCase cases[] = {
-        {"en_US", "Jan 28, 10:59 AM"},
+        {"en_US", "Jan 28, 12:59 AM"},
         {"en_GB", "28 Sept, 00:59"},
-        {"de_DE", "28. Jan., 00:59"},
+        {"de_DE", "28. Sept., 00:59"},
     };
     for (const SampleCase& c : cases) {
         const IcuDefaultLocale locale(c.locale);
-        EXPECT_EQ(HistoryViewModel::whenSample(), QString::fromUtf8(c.sample)) << c.locale;
+        EXPECT_EQ(HistoryViewModel::whenSample().toStdString(), c.sample) << c.locale;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "X11WindowActivation.h"
 
+// Qt before Xlib, whose macros (Status, Bool) break Qt's headers.
+#include <QRegularExpression>
+#include <QWindow>
+
 #include "Parlo/platform/x11/X11Display.h"
 #include "Parlo/platform/x11/X11ErrorTrap.h"
 
-#include <QRegularExpression>
-#include <QWindow>
 #include <X11/Xlib.h>
 #include <cstring>
 

@@ -1,10 +1,12 @@
 #include "X11PanelWindowing.h"
 
+// Qt before Xlib, whose macros (Status, Bool) break Qt's headers.
+#include <QByteArray>
+#include <QWindow>
+
 #include "Parlo/platform/x11/X11Display.h"
 #include "Parlo/platform/x11/X11ErrorTrap.h"
 
-#include <QByteArray>
-#include <QWindow>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
