@@ -3,6 +3,7 @@
 #include "Parlo/platform/permissions/Permission.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QQuickView;
@@ -17,6 +18,8 @@ class SetupPermissions;
 // kept; it shows one topic at a time. Main thread only.
 class HelpWindow : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the help window")
     // "microphone" or "accessibility".
     Q_PROPERTY(QString topic READ topic NOTIFY changed)
     // The desktop's name from XDG_CURRENT_DESKTOP ("GNOME", "KDE", …), or "your desktop".

@@ -32,21 +32,29 @@ Item {
     implicitWidth: width
     implicitHeight: height
 
-    // A soft shadow: rings of falling opacity around the card, the widest faintest.
-    Repeater {
-        model: root.composited ? 6 : 0
+    // A soft shadow: rings of falling opacity around the card, the widest faintest. The rings
+    // sit in an item over the card so that they need nothing outside their own delegate.
+    Item {
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
 
-        Rectangle {
-            required property int index
-            readonly property int spread: 6 - index
-            x: card.x - spread
-            y: card.y - spread + 3
-            width: card.width + 2 * spread
-            height: card.height + 2 * spread
-            radius: card.radius + spread
-            color: "transparent"
-            border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.035 * (index + 1))
+        Repeater {
+            model: root.composited ? 6 : 0
+
+            Rectangle {
+                required property int index
+                readonly property int spread: 6 - index
+                x: -spread
+                y: -spread + 3
+                width: parent.width + 2 * spread
+                height: parent.height + 2 * spread
+                radius: 12 + spread
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(0, 0, 0, 0.035 * (index + 1))
+            }
         }
     }
 

@@ -6,7 +6,7 @@ import Parlo
 Rectangle {
     id: view
 
-    required property QtObject help
+    required property HelpWindow help
 
     readonly property bool aboutMicrophone: help.topic === "microphone"
 
