@@ -1,18 +1,23 @@
 #include "Parlo/app/AppController.h"
 #include "Parlo/app/WindowDirector.h"
 #include "Parlo/desktop/AppInfo.h"
+#include "Parlo/desktop/AutostartEntry.h"
+#include "Parlo/desktop/FirstStart.h"
 #include "Parlo/desktop/QuitSignals.h"
 #include "Parlo/desktop/SaveFailureNotice.h"
 #include "Parlo/desktop/SingleInstance.h"
+#include "Parlo/desktop/StartupGreeting.h"
 #include "Parlo/desktop/TrayIcon.h"
 #include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/ModelContainerFactory.h"
+#include "ParloCore/store/Store.h"
 #include "ParloMirror/StoreMirror.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -57,6 +62,28 @@ void publishMirrorStatus(ParloCore::StoreMirror& mirror, Parlo::MirrorStatus& st
     std::exit(1);
 }
 
+// A tray host that starts with the session may not be there yet when Parlo starts at login.
+constexpr int trayGraceMilliseconds = 3000;
+
+// The tray message on the first start, or Setup without a tray (see StartupGreeting).
+void greet(Parlo::TrayIcon& tray, Parlo::WindowDirector& windows, bool atLogin) {
+    const auto decide = [&tray, &windows, atLogin] {
+        const Parlo::FirstStart firstStart(ParloCore::Store::defaultDirectory());
+        const auto kind = Parlo::StartupGreeting::choose(
+            {QSystemTrayIcon::isSystemTrayAvailable(), firstStart.isFirst(), atLogin});
+        if (kind == Parlo::StartupGreeting::Kind::trayMessage)
+            tray.greet();
+        else if (kind == Parlo::StartupGreeting::Kind::setup)
+            windows.showSetup();
+        if (kind != Parlo::StartupGreeting::Kind::none)
+            firstStart.markGreeted();
+    };
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        decide();
+    else
+        QTimer::singleShot(trayGraceMilliseconds, &tray, decide);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -92,9 +119,14 @@ int main(int argc, char* argv[]) {
     Parlo::TrayIcon tray;
     QObject::connect(&tray, &Parlo::TrayIcon::setupRequested, &windows,
                      &Parlo::WindowDirector::showSetup);
+    QObject::connect(&tray, &Parlo::TrayIcon::libraryRequested, &windows,
+                     &Parlo::WindowDirector::showLibrary);
+    QObject::connect(&tray, &Parlo::TrayIcon::quitRequested, &app, &QApplication::quit);
     QObject::connect(&instance, &Parlo::SingleInstance::showSetupRequested, &windows,
-                     &Parlo::WindowDirector::showSetup);
+                     &Parlo::WindowDirector::showSetupForLaunch);
     Parlo::SaveFailureNotice saveFailures(container->mainContext(), tray);
     tray.show();
+    greet(tray, windows,
+          QApplication::arguments().contains(Parlo::AutostartEntry::atLoginArgument()));
     return QApplication::exec();
 }

@@ -134,7 +134,8 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->requestAccessibility();
         platform_.permissions->openSettings(Permission::accessibility);
     });
-    panel_ = std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get());
+    panel_ = std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
+                                            platform_.panel.get());
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
         if (tap_)

@@ -45,6 +45,7 @@ public:
     ParloCore::ShortcutMonitor& monitor() const { return *monitor_; }
     Permissions& permissions() const { return *platform_.permissions; }
     LocalModelRewriter& rewriter() const { return *rewriter_; }
+    WindowActivation& activation() const { return *platform_.activation; }
 
 private:
     ParloCore::ModelContainer& container_;

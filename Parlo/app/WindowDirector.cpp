@@ -4,11 +4,14 @@
 #include "Parlo/library/LibraryWindow.h"
 #include "Parlo/platform/permissions/Permissions.h"
 #include "Parlo/setup/DesktopSetupPermissions.h"
+#include "Parlo/setup/HelpWindow.h"
 #include "Parlo/setup/LocalModelStatus.h"
 #include "Parlo/setup/SetupModel.h"
 #include "Parlo/setup/SetupWindow.h"
 #include "Parlo/setup/SpeechLanguageInventory.h"
 #include "ParloCore/shortcut/ShortcutMonitor.h"
+
+#include <QQuickView>
 
 namespace Parlo {
 
@@ -17,36 +20,56 @@ WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& co
     : QObject(parent)
     , container_(container)
     , mirror_(mirror)
+    , activation_(app.activation())
+    , platformPermissions_(app.permissions())
     , permissions_(std::make_unique<DesktopSetupPermissions>(
           app.permissions(), [&app] { return app.monitor().combinationTaken(); }))
     , languages_(std::make_unique<SpeechLanguageInventory>())
-    , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter())) {
+    , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter()))
+    , help_(std::make_unique<HelpWindow>(*permissions_)) {
+    platformPermissions_.setHelp([this](Permission permission) { help_->show(permission); });
     connect(&app.monitor(), &ParloCore::ShortcutMonitor::combinationTakenChanged, this, [this] {
         if (setup_ && setup_->model())
             setup_->model()->startRefresh();
     });
 }
 
-WindowDirector::~WindowDirector() = default;
+WindowDirector::~WindowDirector() {
+    platformPermissions_.setHelp({});
+}
 
-void WindowDirector::showSetup() {
-    if (!setup_) {
+void WindowDirector::showSetup(QRect near) {
+    const bool made = setup_ != nullptr;
+    if (!made) {
         setup_ = std::make_unique<SetupWindow>(
             container_.mainContext(),
             SetupModel::Services{*permissions_, *languages_, *languageModel_, mirror_});
         connect(setup_.get(), &SetupWindow::libraryRequested, this, &WindowDirector::showLibrary);
     }
-    setup_->show();
+    setup_->show(near);
+    // A language installed from Setup shows in the library's health strip at once.
+    if (!made && setup_->model()) {
+        connect(setup_->model(), &SetupModel::installedIDsChanged, this, [this] {
+            if (library_)
+                library_->refreshSetupModel();
+        });
+    }
+}
+
+void WindowDirector::showSetupForLaunch(const QString& activationToken) {
+    showSetup();
+    if (QQuickView* window = setup_->window())
+        activation_.activate(*window, activationToken);
 }
 
 void WindowDirector::showLibrary() {
     if (!library_) {
-        librarySetupModel_ = std::make_unique<SetupModel>(
-            SetupModel::Services{*permissions_, *languages_, *languageModel_});
-        library_ =
-            std::make_unique<LibraryWindow>(container_.mainContext(), *librarySetupModel_, [this] {
-                librarySetupModel_->load(container_.mainContext());
-            });
+        library_ = std::make_unique<LibraryWindow>(container_.mainContext(), [this] {
+            auto model = std::make_unique<SetupModel>(
+                SetupModel::Services{*permissions_, *languages_, *languageModel_, mirror_});
+            model->load(container_.mainContext());
+            return std::unique_ptr<QObject>(std::move(model));
+        });
     }
     library_->show();
 }

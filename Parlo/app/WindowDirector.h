@@ -3,20 +3,25 @@
 #include "ParloCore/store/Store.h"
 
 #include <QObject>
+#include <QRect>
 #include <memory>
 
 namespace Parlo {
 
 class AppController;
 class DesktopSetupPermissions;
+class HelpWindow;
+class Permissions;
 class LibraryWindow;
 class LocalModelStatus;
 class MirrorStatus;
 class SetupModel;
 class SetupWindow;
 class SpeechLanguageInventory;
+class WindowActivation;
 
-// Opens Parlo's windows on request: Setup, and "Dictionary & History" from it. Each window is
+// Opens Parlo's windows on request: Setup, "Dictionary & History" from it, and Parlo's help
+// about a permission when the desktop has no settings program for it. Setup and the help are
 // created once and raised when asked again.
 class WindowDirector : public QObject {
     Q_OBJECT
@@ -28,18 +33,23 @@ public:
     ~WindowDirector() override;
 
 public slots:
-    void showSetup();
+    // With a tray icon's rectangle `near`, Setup opens next to it.
+    void showSetup(QRect near = {});
+    // For another launch of Parlo that handed over its activation token (may be empty).
+    void showSetupForLaunch(const QString& activationToken);
     void showLibrary();
 
 private:
     ParloCore::ModelContainer& container_;
     MirrorStatus* mirror_;
+    WindowActivation& activation_;
+    Permissions& platformPermissions_;
     std::unique_ptr<DesktopSetupPermissions> permissions_;
     std::unique_ptr<SpeechLanguageInventory> languages_;
     std::unique_ptr<LocalModelStatus> languageModel_;
     std::unique_ptr<SetupWindow> setup_;
-    std::unique_ptr<SetupModel> librarySetupModel_;
     std::unique_ptr<LibraryWindow> library_;
+    std::unique_ptr<HelpWindow> help_;
 };
 
 } // namespace Parlo

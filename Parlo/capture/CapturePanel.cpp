@@ -3,6 +3,7 @@
 #include "CaptureViewModel.h"
 #include "PanelPlacement.h"
 #include "Parlo/platform/focusreturn/FocusReturn.h"
+#include "Parlo/platform/panel/PanelWindowing.h"
 #include "Parlo/ui/QmlTypes.h"
 
 #include <QCursor>
@@ -26,10 +27,12 @@ const Qt::WindowFlags panelFlags =
 
 } // namespace
 
-CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn, QObject* parent)
+CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn,
+                           PanelWindowing* windowing, QObject* parent)
     : QObject(parent)
     , viewModel_(viewModel)
     , focusReturn_(focusReturn)
+    , windowing_(windowing)
     , view_(std::make_unique<QQuickView>()) {
     QSurfaceFormat format = view_->format();
     format.setAlphaBufferSize(8);
@@ -46,6 +49,9 @@ CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn
     connect(view_.get(), &QWindow::heightChanged, this, &CapturePanel::keepOnScreen);
     if (QQuickItem* root = view_->rootObject())
         connect(root, SIGNAL(wantsKeyboardChanged()), this, SLOT(followKeyboardWish()));
+    if (windowing_)
+        connect(windowing_, &PanelWindowing::compositingChanged, this,
+                &CapturePanel::followCompositing);
 }
 
 CapturePanel::~CapturePanel() = default;
@@ -57,12 +63,23 @@ void CapturePanel::update(const ParloCore::DictationState& state) {
     }
     if (view_->isVisible())
         return;
+    followCompositing();
     if (QQuickItem* root = view_->rootObject())
         view_->resize(qRound(root->width()), qRound(root->height()));
     if (QScreen* screen = mainScreen())
         view_->setPosition(PanelPlacement::appearing(view_->size(), screen->availableGeometry()));
     keepOnScreen();
+    // The window manager forgets the workspaces of a hidden window.
+    if (windowing_)
+        windowing_->showOnEveryWorkspace(*view_);
     view_->show();
+}
+
+// Without a compositing manager the transparent margin would show as a black frame.
+void CapturePanel::followCompositing() {
+    const bool composited = !windowing_ || windowing_->isComposited();
+    if (QQuickItem* root = view_->rootObject())
+        root->setProperty("composited", composited);
 }
 
 void CapturePanel::keepOnScreen() {
@@ -77,7 +94,12 @@ void CapturePanel::keepOnScreen() {
         view_->setGeometry(kept);
 }
 
-QScreen* CapturePanel::mainScreen() {
+QScreen* CapturePanel::mainScreen() const {
+    if (const std::optional<QRect> focused =
+            windowing_ ? windowing_->focusedWindowFrame() : std::nullopt) {
+        if (QScreen* screen = QGuiApplication::screenAt(focused->center()))
+            return screen;
+    }
     if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
         return underPointer;
     return QGuiApplication::primaryScreen();

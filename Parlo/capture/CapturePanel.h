@@ -12,17 +12,22 @@ namespace Parlo {
 
 class CaptureViewModel;
 class FocusReturn;
+class PanelWindowing;
 
 // The floating window of a dictation: frameless, above other windows, never taking focus from
 // the application with the text cursor (except while the review editor is open), sized by its
-// content (CaptureRootView), placed at the bottom centre when it appears and kept on screen
-// after every resize. One per process; lives on the main thread.
+// content (CaptureRootView), placed at the bottom centre of the focused window's screen when it
+// appears and kept on screen after every resize. It shows on every workspace; without a
+// compositing manager its card is drawn opaque and without the shadow margin. One per process;
+// lives on the main thread.
 class CapturePanel : public QObject {
     Q_OBJECT
 
 public:
-    // `focusReturn` (may be null) gives the focus back when the review editor closes.
-    CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn, QObject* parent = nullptr);
+    // `focusReturn` (may be null) gives the focus back when the review editor closes;
+    // `windowing` (may be null) answers compositing, workspaces and the focused window.
+    CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn,
+                 PanelWindowing* windowing = nullptr, QObject* parent = nullptr);
     ~CapturePanel() override;
 
     // Shows, keeps or hides the panel for the controller's new state.
@@ -36,11 +41,14 @@ private slots:
     void followKeyboardWish();
 
 private:
-    // The screen the user works on: the one under the pointer, else the primary screen.
-    static QScreen* mainScreen();
+    // The screen the user works on: the focused window's, else the one under the pointer,
+    // else the primary screen.
+    QScreen* mainScreen() const;
+    void followCompositing();
 
     CaptureViewModel& viewModel_;
     FocusReturn* focusReturn_;
+    PanelWindowing* windowing_;
     bool hasKeyboard_ = false;
     std::unique_ptr<QQuickView> view_;
 };

@@ -92,7 +92,7 @@ QByteArray AutostartEntry::contents(const QString& executable) {
                                   "Icon=parlo\n"
                                   "Terminal=false\n"
                                   "NoDisplay=true\n");
-    text += QStringLiteral("Exec=") + execArgument(executable) + u'\n';
+    text += QStringLiteral("Exec=") + execArgument(executable) + u' ' + atLoginArgument() + u'\n';
     return text.toUtf8();
 }
 

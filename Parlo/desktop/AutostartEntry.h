@@ -20,8 +20,10 @@ public:
     void enable() const;
     void disable() const;
 
-    // The entry's text: a desktop entry that runs `executable` with no arguments.
+    // The entry's text: a desktop entry that runs `executable` with `atLoginArgument`.
     static QByteArray contents(const QString& executable);
+    // Tells Parlo that the session started it, not the user.
+    static QString atLoginArgument() { return QStringLiteral("--autostart"); }
 
 private:
     QString executable_;

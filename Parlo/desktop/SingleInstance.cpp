@@ -10,7 +10,9 @@ namespace Parlo {
 
 namespace {
 const QString objectPath = QStringLiteral("/org/parlo/Parlo");
-}
+// Tokens are short; anything longer did not come from a launcher.
+constexpr qsizetype maximumTokenLength = 512;
+} // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent) {}
@@ -26,14 +28,26 @@ bool SingleInstance::claim() {
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return true;
     bus.unregisterObject(objectPath);
-    const QDBusMessage call = QDBusMessage::createMethodCall(
+    QDBusMessage call = QDBusMessage::createMethodCall(
         AppInfo::dbusService(), objectPath, AppInfo::dbusService(), QStringLiteral("ShowSetup"));
+    call << takeActivationToken();
     bus.call(call, QDBus::Block, 2000);
     return false;
 }
 
-void SingleInstance::ShowSetup() {
-    emit showSetupRequested();
+void SingleInstance::ShowSetup(const QString& activationToken) {
+    emit showSetupRequested(activationToken.size() <= maximumTokenLength ? activationToken
+                                                                         : QString());
+}
+
+QString SingleInstance::takeActivationToken() {
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(variable);
+        qunsetenv(variable);
+        if (!token.isEmpty() && token.size() <= maximumTokenLength)
+            return token;
+    }
+    return {};
 }
 
 } // namespace Parlo

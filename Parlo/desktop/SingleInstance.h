@@ -5,7 +5,9 @@
 namespace Parlo {
 
 // One Parlo per user session. The first instance owns a well-known name on the session bus;
-// a later launch asks it to show its Setup window and then quits.
+// a later launch asks it to show its Setup window, handing over its own activation token
+// (XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID) so that the window may come to the front,
+// and then quits.
 class SingleInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.parlo.Parlo")
@@ -18,10 +20,16 @@ public:
     bool claim();
 
 public slots:
-    Q_SCRIPTABLE void ShowSetup();
+    Q_SCRIPTABLE void ShowSetup(const QString& activationToken);
 
 signals:
-    void showSetupRequested();
+    // `activationToken` may be empty.
+    void showSetupRequested(const QString& activationToken);
+
+public:
+    // This process's activation token, taken out of the environment so that no window of
+    // this process uses it; empty without one. Bounded in size.
+    static QString takeActivationToken();
 };
 
 } // namespace Parlo

@@ -2,31 +2,36 @@
 
 #include "AppInfo.h"
 
-#include <QTimer>
-
 namespace Parlo {
-
-namespace {
-constexpr int trayGraceMilliseconds = 3000;
-}
 
 TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent) {
-    icon_.setIcon(QIcon(QStringLiteral(":/parlo/icons/parlo-64.png")));
+    QIcon icon(QStringLiteral(":/parlo/icons/parlo.svg"));
+    // Without the SVG icon engine the bitmap stands in.
+    if (icon.availableSizes().isEmpty() && icon.pixmap(22).isNull())
+        icon = QIcon(QStringLiteral(":/parlo/icons/parlo-64.png"));
+    icon_.setIcon(icon);
     icon_.setToolTip(AppInfo::name());
+    menu_.addAction(tr("Setup…"), this, [this] { emit setupRequested(icon_.geometry()); });
+    menu_.addAction(tr("Dictionary & History…"), this, &TrayIcon::libraryRequested);
+    menu_.addSeparator();
+    menu_.addAction(tr("Quit"), this, &TrayIcon::quitRequested);
+    icon_.setContextMenu(&menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                    emit setupRequested();
+                    emit setupRequested(icon_.geometry());
             });
 }
 
 void TrayIcon::show() {
     icon_.show();
-    QTimer::singleShot(trayGraceMilliseconds, this, [this] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            emit setupRequested();
-    });
+}
+
+void TrayIcon::greet() {
+    icon_.showMessage(tr("Parlo is in the tray"),
+                      tr("Hold Right Ctrl, speak, let go. Click this icon for Setup."),
+                      icon_.icon(), 10000);
 }
 
 void TrayIcon::notify(const QString& title, const QString& message) {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
 namespace Parlo {
 
-// The tray icon titled "Parlo". A click asks for the Setup window; so does the lack of a tray
-// a few seconds after start, so that Parlo is never left without a way in.
+// The tray icon titled "Parlo", drawn from the scalable icon at every size the tray asks for.
+// A click asks for Setup next to the icon; the context menu offers Setup…, Dictionary &
+// History… and Quit.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -16,11 +18,19 @@ public:
     void show();
     // A message from the tray; nothing shows without a tray.
     void notify(const QString& title, const QString& message);
+    // The first-start message: where Parlo lives and how to dictate.
+    void greet();
+    // The icon's rectangle in global coordinates, empty when the tray does not say.
+    QRect geometry() const { return icon_.geometry(); }
 
 signals:
-    void setupRequested();
+    // `near` is the icon's rectangle when known, else empty.
+    void setupRequested(QRect near);
+    void libraryRequested();
+    void quitRequested();
 
 private:
+    QMenu menu_;
     QSystemTrayIcon icon_;
 };
 

@@ -7,6 +7,7 @@
 #include "ParloCore/store/LiveQuery.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/text/CapitalizedWords.h"
+#include "ParloCore/text/LongestDateSample.h"
 #include "ParloCore/text/SkeletonDateFormat.h"
 
 namespace Parlo {
@@ -14,6 +15,8 @@ namespace Parlo {
 using ParloCore::DictationSessionRecord;
 
 namespace {
+
+const QString whenSkeleton = QStringLiteral("MMMdjmm");
 
 const DictationSessionRecord& sessionOf(const ParloCore::Record& record) {
     return static_cast<const DictationSessionRecord&>(record);
@@ -61,8 +64,7 @@ void HistoryViewModel::setContext(ParloCore::ModelContext* context) {
         std::make_unique<ParloCore::LiveQuery>(*context_, ParloCore::Settings::recordTable());
     rows_ = std::make_unique<DerivedRolesModel>(*sessionQuery_);
     rows_->addRole("when", [](const ParloCore::Record& record) {
-        return ParloCore::formatDateSkeleton(sessionOf(record).createdAt(),
-                                             QStringLiteral("MMMdjmm"));
+        return ParloCore::formatDateSkeleton(sessionOf(record).createdAt(), whenSkeleton);
     });
     rows_->addRole("outcomeLabel",
                    [](const ParloCore::Record& record) { return outcomeLabel(sessionOf(record)); });
@@ -85,6 +87,10 @@ void HistoryViewModel::setContext(ParloCore::ModelContext* context) {
 
 QAbstractItemModel* HistoryViewModel::sessions() const {
     return rows_.get();
+}
+
+QString HistoryViewModel::whenSample() {
+    return ParloCore::longestDateSample(whenSkeleton);
 }
 
 int HistoryViewModel::count() const {

@@ -30,6 +30,9 @@ class HistoryViewModel : public QObject {
     Q_PROPERTY(bool historyEnabled READ historyEnabled NOTIFY historyEnabledChanged)
     // The description of the last failed delete; empty when there is none.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // The longest text the `when` role can take in the user's locale: the "When" column is
+    // made as wide as this sample.
+    Q_PROPERTY(QString whenSample READ whenSample CONSTANT)
 
 public:
     explicit HistoryViewModel(QObject* parent = nullptr);
@@ -43,6 +46,7 @@ public:
     int count() const;
     bool historyEnabled() const { return historyEnabled_; }
     QString error() const { return error_; }
+    static QString whenSample();
 
     // Deletes the session (its draft goes with it) and saves at once. A failed save is kept
     // in `error`; the session stays deleted in the context.

@@ -1,9 +1,11 @@
 #include "PlatformFactory.h"
 
+#include "activation/x11/X11WindowActivation.h"
 #include "focus/atspi/AtspiFocusInspector.h"
 #include "focusreturn/x11/X11FocusReturn.h"
 #include "frontmost/x11/X11FrontmostApplication.h"
 #include "keyboard/KeyboardTapFactory.h"
+#include "panel/x11/X11PanelWindowing.h"
 #include "permissions/x11/X11Permissions.h"
 #include "typer/x11/XTestTyper.h"
 #include "x11/X11Display.h"
@@ -22,6 +24,8 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
     services.typer = std::make_unique<XTestTyper>(*display, clock);
     services.keyboardTap = makeKeyboardTap(facts);
+    services.activation = std::make_unique<X11WindowActivation>(*display);
+    services.panel = std::make_unique<X11PanelWindowing>(*display);
     return services;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Parlo/platform/activation/WindowActivation.h"
 #include "Parlo/platform/focus/FocusInspector.h"
 #include "Parlo/platform/focusreturn/FocusReturn.h"
 #include "Parlo/platform/frontmost/FrontmostApplication.h"
+#include "Parlo/platform/panel/PanelWindowing.h"
 #include "Parlo/platform/permissions/Permissions.h"
 #include "Parlo/platform/typer/KeyTyper.h"
 #include "ParloCore/shortcut/KeyboardTap.h"
@@ -24,6 +26,8 @@ struct PlatformServices {
     std::unique_ptr<FrontmostApplication> frontmost;
     std::unique_ptr<KeyTyper> typer;
     std::unique_ptr<ParloCore::KeyboardTap> keyboardTap;
+    std::unique_ptr<WindowActivation> activation;
+    std::unique_ptr<PanelWindowing> panel;
 };
 
 } // namespace Parlo

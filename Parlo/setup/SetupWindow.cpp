@@ -2,6 +2,7 @@
 
 #include "LiveSettingsRow.h"
 #include "Parlo/desktop/StartAtLogin.h"
+#include "Parlo/desktop/TrayPlacement.h"
 #include "Parlo/ui/QmlTypes.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 
 namespace Parlo {
 
@@ -20,11 +22,13 @@ SetupWindow::SetupWindow(ParloCore::ModelContext& context, SetupModel::Services 
 
 SetupWindow::~SetupWindow() = default;
 
-void SetupWindow::show() {
+void SetupWindow::show(QRect near) {
     if (!view_)
         create();
     else
         refresh();
+    if (QScreen* screen = near.isEmpty() ? nullptr : QGuiApplication::screenAt(near.center()))
+        view_->setPosition(TrayPlacement::nextTo(view_->size(), near, screen->availableGeometry()));
     view_->show();
     view_->raise();
     view_->requestActivate();

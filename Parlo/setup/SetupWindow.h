@@ -3,6 +3,7 @@
 #include "SetupModel.h"
 
 #include <QObject>
+#include <QRect>
 #include <memory>
 
 class QQuickView;
@@ -29,8 +30,9 @@ public:
                 QObject* parent = nullptr);
     ~SetupWindow() override;
 
-    // Creates the window the first time, then shows it, raises it and activates it.
-    void show();
+    // Creates the window the first time, then shows it, raises it and activates it. With a
+    // tray icon's rectangle `near`, the window is placed next to it.
+    void show(QRect near = {});
 
     // Null before the first show.
     QQuickView* window() const { return view_.get(); }

@@ -1,5 +1,7 @@
 #include "ShortcutRecording.h"
 
+#include "ParloCore/shortcut/ComboDisplayName.h"
+
 namespace Parlo {
 
 ShortcutRecording::ShortcutRecording(QObject* parent)
@@ -8,6 +10,10 @@ ShortcutRecording::ShortcutRecording(QObject* parent)
                 monitor_.asLocalKeyMonitor()) {
     connect(&recorder_, &ParloCore::ShortcutRecorder::recordingChanged, this,
             &ShortcutRecording::recordingChanged);
+}
+
+QString ShortcutRecording::displayName(const QString& combo) const {
+    return ParloCore::comboDisplayName(combo);
 }
 
 } // namespace Parlo

@@ -21,6 +21,8 @@ public:
     bool recording() const { return recorder_.recording(); }
     Q_INVOKABLE void toggle() { recorder_.toggle(); }
     Q_INVOKABLE void stop() { recorder_.stop(); }
+    // The stored combination as the key caps show it ("Fn" reads "Right Ctrl").
+    Q_INVOKABLE QString displayName(const QString& combo) const;
 
 signals:
     void recordingChanged();

@@ -13,6 +13,7 @@ Palette::Palette(QObject* parent)
         appearance_ = fromEnvironment;
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    connect(&portal_, &ColorSchemePortal::schemeChanged, this, &Palette::resolve);
     resolve();
 }
 
@@ -42,12 +43,24 @@ bool Palette::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool Palette::resolveDark(const QString& appearance,
+                          std::optional<ColorSchemePortal::Scheme> desktopScheme,
+                          bool paletteIsDark) {
+    if (appearance == QLatin1String("dark"))
+        return true;
+    if (appearance == QLatin1String("light"))
+        return false;
+    if (desktopScheme == ColorSchemePortal::Scheme::dark)
+        return true;
+    if (desktopScheme == ColorSchemePortal::Scheme::light)
+        return false;
+    return paletteIsDark;
+}
+
 void Palette::resolve() {
-    bool dark = false;
-    if (appearance_ == QLatin1String("dark"))
-        dark = true;
-    else if (appearance_ != QLatin1String("light"))
-        dark = desktopIsDark();
+    const bool automatic =
+        appearance_ != QLatin1String("dark") && appearance_ != QLatin1String("light");
+    const bool dark = resolveDark(appearance_, portal_.scheme(), automatic && desktopIsDark());
     if (dark == dark_)
         return;
     dark_ = dark;

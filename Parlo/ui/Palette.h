@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ColorSchemePortal.h"
+
 #include <QColor>
 #include <QObject>
 
 namespace Parlo {
 
 // The fifteen named colours of every view, resolved for the light or dark appearance.
-// The appearance follows the desktop's palette (a dark window colour means dark) unless
-// `appearance` is set to "light" or "dark"; PARLO_APPEARANCE sets it at start-up.
+// The appearance follows the desktop's preference from the settings portal, else the desktop's
+// palette (a dark window colour means dark), unless `appearance` is set to "light" or "dark";
+// PARLO_APPEARANCE sets it at start-up.
 // In QML it is the singleton `Theme` (see ForeignPalette): one palette shared by every engine,
 // the one given to `share`.
 class Palette : public QObject {
@@ -56,6 +59,11 @@ public:
 
     // Whether the desktop's current palette is a dark one.
     static bool desktopIsDark();
+    // Whether the views are dark for `appearance`, the portal's answer (none without a portal)
+    // and whether the desktop's palette is dark.
+    static bool resolveDark(const QString& appearance,
+                            std::optional<ColorSchemePortal::Scheme> desktopScheme,
+                            bool paletteIsDark);
 
     // Makes `palette` the `Theme` of every engine. It stays with its owner and must outlive
     // the engines.
@@ -76,6 +84,7 @@ private:
 
     static inline Palette* shared_ = nullptr;
 
+    ColorSchemePortal portal_;
     QString appearance_ = QStringLiteral("auto");
     bool dark_ = false;
 };

@@ -60,4 +60,35 @@ TEST(PaletteTest, TheThemeOfEveryEngineIsTheSharedPalette) {
     Palette::share(nullptr);
 }
 
+TEST(PaletteTest, TheDesktopsPreferenceWinsOverItsPaletteUnlessTheAppearanceIsSet) {
+    using Scheme = Parlo::ColorSchemePortal::Scheme;
+    struct Case {
+        const char* appearance;
+        std::optional<Scheme> portal;
+        bool paletteIsDark;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"auto", Scheme::dark, false, true},        {"auto", Scheme::light, true, false},
+        {"auto", Scheme::noPreference, true, true}, {"auto", Scheme::noPreference, false, false},
+        {"auto", std::nullopt, true, true},         {"auto", std::nullopt, false, false},
+        {"light", Scheme::dark, true, false},       {"dark", Scheme::light, false, true},
+        {"sepia", Scheme::dark, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            Palette::resolveDark(QString::fromLatin1(c.appearance), c.portal, c.paletteIsDark),
+            c.dark)
+            << c.appearance << " portal " << (c.portal ? int(*c.portal) : -1) << " palette "
+            << c.paletteIsDark;
+}
+
+TEST(PaletteTest, PortalValuesBeyondTheKnownOnesMeanNoPreference) {
+    using Parlo::ColorSchemePortal;
+    EXPECT_EQ(ColorSchemePortal::fromValue(0), ColorSchemePortal::Scheme::noPreference);
+    EXPECT_EQ(ColorSchemePortal::fromValue(1), ColorSchemePortal::Scheme::dark);
+    EXPECT_EQ(ColorSchemePortal::fromValue(2), ColorSchemePortal::Scheme::light);
+    EXPECT_EQ(ColorSchemePortal::fromValue(7), ColorSchemePortal::Scheme::noPreference);
+}
+
 } // namespace

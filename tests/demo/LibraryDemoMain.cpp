@@ -46,13 +46,14 @@ int main(int argc, char* argv[]) {
     if (!parser.isSet(empty))
         addLibrarySampleData(context, !parser.isSet(historyOff));
 
-    FakeSetupModel setupModel;
-    Parlo::LibraryWindow window(context, setupModel, [&] {
+    Parlo::LibraryWindow window(context, [&] {
+        auto setupModel = std::make_unique<FakeSetupModel>();
         // The real model answers after a moment; the strip shows "Checking…" until then.
-        QTimer::singleShot(300, &setupModel, [&] {
-            setupModel.load(ParloCore::fetchOrCreateSettings(context), {QStringLiteral("en-US")},
-                            false);
+        QTimer::singleShot(300, setupModel.get(), [&context, model = setupModel.get()] {
+            model->load(ParloCore::fetchOrCreateSettings(context), {QStringLiteral("en-US")},
+                        false);
         });
+        return std::unique_ptr<QObject>(std::move(setupModel));
     });
     window.show();
     if (QQuickWindow* shown = window.window()) {

@@ -10,6 +10,7 @@
 #include "bench/DesktopBench.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace ParloBench {
 
@@ -54,6 +55,11 @@ void ParloOnBench::prepareStore() const {
     if (!options_.shortcut.isEmpty())
         settings->setShortcutKeyCombo(options_.shortcut);
     context.save();
+    QFile greeted(QDir(storeDirectory()).filePath(QStringLiteral("greeted")));
+    if (options_.firstStart)
+        greeted.remove();
+    else if (greeted.open(QIODevice::WriteOnly))
+        greeted.close();
 }
 
 void ParloOnBench::start() {
@@ -65,8 +71,11 @@ void ParloOnBench::start() {
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     if (!options_.appearance.isEmpty())
         environment.insert(QStringLiteral("PARLO_APPEARANCE"), options_.appearance);
-    process_ = &bench_.launch(QStringLiteral("parlo"), {QStringLiteral(PARLO_EXECUTABLE_PATH)},
-                              environment);
+    process_ = &bench_.launch(
+        QStringLiteral("parlo"),
+        QStringList{QStringLiteral(PARLO_EXECUTABLE_PATH)} + options_.arguments, environment);
+    if (!options_.waitForTrayIcon)
+        return;
     waitUntil(
         [this] {
             trayWindow_ = windowsOf({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace ParloCore {
@@ -31,6 +32,11 @@ public:
         bool modelRuntimeAnswers = true;
         QString chatAnswer = QStringLiteral("Rewritten by the model.");
         QString appearance; // "light" or "dark"; empty follows the desktop
+        // Parlo has not greeted the user yet (no tray message or Setup was shown before).
+        bool firstStart = false;
+        QStringList arguments; // for example "--autostart"
+        // Wait for the tray icon in start(); off for a desktop without a tray.
+        bool waitForTrayIcon = true;
     };
 
     ParloOnBench(DesktopBench& bench, Options options);
@@ -39,7 +45,7 @@ public:
     ParloOnBench& operator=(const ParloOnBench&) = delete;
 
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
-    // thing start-up does); throws BenchError.
+    // thing start-up does) unless told not to; throws BenchError.
     void start();
     // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it.
     void stop();

@@ -193,11 +193,11 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
 
     openSetupFromTray(*parlo);
     click(QStringLiteral("Change"));
-    controls_.waitFor(application(), QStringLiteral("Press Fn or a shortcut…"), label);
+    controls_.waitFor(application(), QStringLiteral("Press Right Ctrl or a shortcut…"), label);
     keyboard_.tap(QStringLiteral("ctrl+alt+space"));
 
     const QString recorded = QStringLiteral("⌃ ⌥ Space");
-    controls_.waitFor(application(), recorded, label);
+    controls_.waitFor(application(), QStringLiteral("Ctrl+Alt+Space"), label);
     controls_.waitFor(application(), QStringLiteral("Change"), pushButton);
     StoredSettings after;
     waitForStored(

@@ -9,3 +9,8 @@ void FakeSetupModel::load(ParloCore::Settings* settings, const QStringList& inst
     hasLoaded_ = true;
     emit changed();
 }
+
+void FakeSetupModel::startRefresh() {
+    ++refreshCount_;
+    emit changed();
+}

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // What the library window reads of the setup model, set by hand. `load` counts its calls and
-// takes the settings row it is given, like the real model's load.
+// takes the settings row it is given, like the real model's load; `startRefresh` only counts.
 class FakeSetupModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasLoaded MEMBER hasLoaded_ NOTIFY changed)
@@ -15,18 +15,21 @@ class FakeSetupModel : public QObject {
     Q_PROPERTY(QString modelAvailability READ modelAvailability NOTIFY changed)
     Q_PROPERTY(ParloCore::Settings* settings READ settings NOTIFY changed)
     Q_PROPERTY(int loadCount READ loadCount NOTIFY changed)
+    Q_PROPERTY(int refreshCount READ refreshCount NOTIFY changed)
 
 public:
     using QObject::QObject;
 
     ParloCore::Settings* settings() const { return settings_; }
     int loadCount() const { return loadCount_; }
+    int refreshCount() const { return refreshCount_; }
     QString modelAvailability() const {
         return modelAvailable_ ? QStringLiteral("available") : QStringLiteral("other");
     }
 
     Q_INVOKABLE void load(ParloCore::Settings* settings, const QStringList& installedIDs,
                           bool modelAvailable);
+    Q_INVOKABLE void startRefresh();
 
 signals:
     void changed();
@@ -38,4 +41,5 @@ private:
 
     QPointer<ParloCore::Settings> settings_;
     int loadCount_ = 0;
+    int refreshCount_ = 0;
 };

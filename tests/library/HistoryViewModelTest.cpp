@@ -101,6 +101,24 @@ TEST_F(HistoryViewModelTest, newestComesFirstWithTheTimeInTheUsersLocale) {
     EXPECT_EQ(shown(1, "when"), QStringLiteral("5. März, 09:30"));
 }
 
+TEST(HistoryWhenSample, isTheLongestTimeOfTheUsersClock) {
+    struct SampleCase {
+        const char* locale;
+        const char* sample;
+    };
+    // US English: a two-digit hour with its day-period marker; 24-hour clocks: none, and the
+    // longest month name.
+    const SampleCase cases[] = {
+        {"en_US", "Jan 28, 12:59 AM"},
+        {"en_GB", "28 Sept, 00:59"},
+        {"de_DE", "28. Sept., 00:59"},
+    };
+    for (const SampleCase& c : cases) {
+        const IcuDefaultLocale locale(c.locale);
+        EXPECT_EQ(HistoryViewModel::whenSample().toStdString(), c.sample) << c.locale;
+    }
+}
+
 TEST_F(HistoryViewModelTest, aChangedRecordIsShownAgain) {
     DictationSessionRecord* session = record(Outcome::copied, std::nullopt, std::nullopt);
     EXPECT_EQ(shown(0, "outcomeLabel"), "Copied");

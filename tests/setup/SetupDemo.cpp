@@ -1,3 +1,4 @@
+#include "Parlo/setup/HelpWindow.h"
 #include "Parlo/setup/SetupWindow.h"
 #include "Parlo/ui/Palette.h"
 #include "ParloCore/store/Settings.h"
@@ -29,7 +30,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the window to <file> and quit."),
                                         QStringLiteral("file"));
-    parser.addOptions({appearance, fresh, screenshot});
+    const QCommandLineOption help(
+        QStringLiteral("help-topic"),
+        QStringLiteral("Show Parlo's help about <topic> (microphone or accessibility) instead."),
+        QStringLiteral("topic"));
+    parser.addOptions({appearance, fresh, screenshot, help});
     parser.process(app);
 
     Parlo::Palette palette;
@@ -55,12 +60,22 @@ int main(int argc, char* argv[]) {
     }
 
     Parlo::SetupWindow window(store->mainContext(), {permissions, languages, languageModel});
-    window.show();
+    Parlo::HelpWindow helpWindow(permissions);
+    QQuickView* shown = nullptr;
+    if (parser.isSet(help)) {
+        helpWindow.show(parser.value(help) == QLatin1String("microphone")
+                            ? Parlo::Permission::microphone
+                            : Parlo::Permission::accessibility);
+        shown = helpWindow.window();
+    } else {
+        window.show();
+        shown = window.window();
+    }
 
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
-        QTimer::singleShot(1500, &app, [&window, file] {
-            const QImage image = window.window()->grabWindow();
+        QTimer::singleShot(1500, &app, [shown, file] {
+            const QImage image = shown->grabWindow();
             QGuiApplication::exit(image.save(file) ? 0 : 1);
         });
     }

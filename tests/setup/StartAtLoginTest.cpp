@@ -43,7 +43,7 @@ TEST_F(StartAtLoginTest, entryLivesInTheConfigHomeAndQuotesTheProgram) {
     const QByteArray text = readEntry();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("Type=Application\n"));
-    EXPECT_TRUE(text.contains("Exec=\"/opt/Parlo \\\\\"nightly\\\\\"/bin/parlo\"\n"))
+    EXPECT_TRUE(text.contains("Exec=\"/opt/Parlo \\\\\"nightly\\\\\"/bin/parlo\" --autostart\n"))
         << text.constData();
     entry.disable();
     EXPECT_FALSE(QFile::exists(entryPath()));

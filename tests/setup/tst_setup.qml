@@ -231,7 +231,7 @@ TestCase {
         mouseClick(child(recorder, "changeButton"))
         verify(recorder.recording)
         verify(setup.harness.isRecordingShortcut)
-        compare(child(recorder, "comboBadge").text, "Press Fn or a shortcut…")
+        compare(child(recorder, "comboBadge").text, "Press Right Ctrl or a shortcut…")
         compare(child(recorder, "changeButton").text, "Cancel")
         keyClick(Qt.Key_A, Qt.ShiftModifier)
         verify(recorder.recording)
@@ -239,7 +239,7 @@ TestCase {
         verify(!recorder.recording)
         verify(!setup.harness.isRecordingShortcut)
         compare(setup.settings.shortcutKeyCombo, "⇧ ⌘ K")
-        compare(child(recorder, "comboBadge").text, "⇧ ⌘ K")
+        compare(child(recorder, "comboBadge").text, "Shift+Super+K")
         verify(setup.settings.updatedAt > before)
     }
 

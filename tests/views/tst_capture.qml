@@ -63,6 +63,22 @@ TestCase {
         compare(root.height, card.height + 24)
     }
 
+    function test_withoutCompositingTheCardFillsThePanel() {
+        const harness = createTemporaryObject(harnessComponent, testCase)
+        const root = makeRoot(harness)
+        harness.dictate()
+        const card = findChild(root, "card")
+        root.composited = false
+        compare(card.x, 0)
+        compare(card.y, 0)
+        compare(card.radius, 0)
+        compare(root.width, card.width)
+        compare(root.height, card.height)
+        root.composited = true
+        compare(card.x, 12)
+        compare(root.width, card.width + 24)
+    }
+
     function test_waveformStartsFlatAcrossTheWholeWidth() {
         const waveform = createTemporaryObject(waveformComponent, testCase)
         const points = waveform.points([], 32, 155, 28)

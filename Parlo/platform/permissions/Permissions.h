@@ -4,6 +4,7 @@
 #include "Permission.h"
 
 #include <QCoro/QCoroTask>
+#include <functional>
 
 namespace Parlo {
 
@@ -29,8 +30,21 @@ public:
     // before typing: a successful probe briefly takes focus from the target and gives it back.
     virtual bool probeSecureInput() = 0;
 
-    // The desktop's settings for the permission, or Parlo's help page about it.
+    // The desktop's settings for the permission, or Parlo's own help about it.
     virtual void openSettings(Permission permission) = 0;
+
+    // How Parlo shows its help about a permission, for `openSettings` on a desktop without a
+    // settings program.
+    void setHelp(std::function<void(Permission)> showHelp) { showHelp_ = std::move(showHelp); }
+
+protected:
+    void showHelp(Permission permission) const {
+        if (showHelp_)
+            showHelp_(permission);
+    }
+
+private:
+    std::function<void(Permission)> showHelp_;
 };
 
 } // namespace Parlo

@@ -2,11 +2,14 @@ import QtQuick
 import Parlo
 
 // The card inside the capture panel: one view per dictation state, a fixed width per state,
-// the height of its content. The transparent margin around the card leaves room for a shadow.
+// the height of its content. The transparent margin around the card holds its shadow; without a
+// compositing manager (`composited` false) there is no margin and the card is square.
 Item {
     id: root
 
     required property CaptureViewModel viewModel
+    property bool composited: true
+    readonly property int margin: composited ? 12 : 0
 
     readonly property string kind: viewModel.kind
     readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically)
@@ -24,19 +27,45 @@ Item {
         return 380
     }
 
-    width: cardWidth + 24
-    height: card.height + 24
+    width: cardWidth + 2 * margin
+    height: card.height + 2 * margin
     implicitWidth: width
     implicitHeight: height
+
+    // A soft shadow: rings of falling opacity around the card, the widest faintest. The rings
+    // sit in an item over the card so that they need nothing outside their own delegate.
+    Item {
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+
+        Repeater {
+            model: root.composited ? 6 : 0
+
+            Rectangle {
+                required property int index
+                readonly property int spread: 6 - index
+                x: -spread
+                y: -spread + 3
+                width: parent.width + 2 * spread
+                height: parent.height + 2 * spread
+                radius: 12 + spread
+                color: "transparent"
+                border.width: 1
+                border.color: Qt.rgba(0, 0, 0, 0.035 * (index + 1))
+            }
+        }
+    }
 
     Rectangle {
         id: card
         objectName: "card"
-        x: 12
-        y: 12
+        x: root.margin
+        y: root.margin
         width: root.cardWidth
         height: (root.contentItem ? root.contentItem.implicitHeight : 0) + 32
-        radius: 12
+        radius: root.composited ? 12 : 0
         color: Theme.surface
         border.width: 1
         border.color: Theme.hairline

@@ -17,6 +17,14 @@ Item {
         context: view.storeContext
     }
 
+    // The "When" column fits the longest time of the user's locale, with the cell's padding.
+    TextMetrics {
+        id: whenMetrics
+        font.family: Typography.monospace
+        font.pixelSize: Typography.subheadline
+        text: history.whenSample
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -27,7 +35,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             columns: [
-                { title: qsTr("When"), width: 120 },
+                { title: qsTr("When"), width: Math.max(120, Math.ceil(whenMetrics.advanceWidth) + 16) },
                 { title: qsTr("Outcome"), width: 125 },
                 { title: qsTr("Device"), width: 60 },
                 { title: qsTr("Preset"), width: 70 },

@@ -63,7 +63,8 @@ Column {
             width: parent.width
             title: qsTr("Shortcut")
             detail: content.model.shortcutTaken
-                    ? qsTr("The combination is in use by another application.") : undefined
+                    ? qsTr("The combination is in use by another application.")
+                    : qsTr("Default: hold Right Ctrl, speak, let go.")
 
             ShortcutRecorder {
                 objectName: "shortcutRecorder"

@@ -22,7 +22,7 @@ Row {
     KeyBadge {
         objectName: "comboBadge"
         anchors.verticalCenter: parent.verticalCenter
-        text: logic.recording ? qsTr("Press Fn or a shortcut…") : recorder.combo
+        text: logic.recording ? qsTr("Press Right Ctrl or a shortcut…") : logic.displayName(recorder.combo)
     }
 
     ThemeButton {

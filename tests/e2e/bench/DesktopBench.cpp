@@ -340,6 +340,8 @@ void DesktopBench::startWindowManagerAndTray() {
     waitFor(
         openbox, [&] { return x11_->hasWindowManager(); }, readyTimeoutMs,
         QStringLiteral("openbox to manage the screen"));
+    if (!options_.withTray)
+        return;
     BenchProcess& trayer = startProgram(
         QStringLiteral("trayer"),
         {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),

@@ -37,6 +37,8 @@ public:
         // Keep the temporary folder (logs, screenshots) after stop(); also set by the environment
         // variable PARLO_BENCH_KEEP=1.
         bool keepFiles = false;
+        // Without it the desktop has no system tray (GNOME without AppIndicator).
+        bool withTray = true;
     };
 
     DesktopBench();

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -101,13 +100,7 @@ void X11Permissions::openSettings(Permission permission) {
         if (QProcess::startDetached(path, arguments))
             return;
     }
-    QDesktopServices::openUrl(helpPage(permission));
-}
-
-QUrl X11Permissions::helpPage(Permission permission) {
-    return QUrl(permission == Permission::microphone
-                    ? QStringLiteral("https://parlo.app/help/linux/microphone")
-                    : QStringLiteral("https://parlo.app/help/linux/accessibility"));
+    showHelp(permission);
 }
 
 } // namespace Parlo

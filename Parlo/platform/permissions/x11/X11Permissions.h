@@ -5,8 +5,6 @@
 #include "Parlo/platform/permissions/SoundServerProbe.h"
 #include "Parlo/platform/permissions/SoundServerWatch.h"
 
-#include <QUrl>
-
 namespace Parlo {
 
 class X11Display;
@@ -31,9 +29,6 @@ public:
     bool isSecureInputActive() const override { return secureInput_; }
     bool probeSecureInput() override;
     void openSettings(Permission permission) override;
-
-    // Parlo's help page for a permission, opened when the desktop has no settings program.
-    static QUrl helpPage(Permission permission);
 
 private:
     QCoro::Task<> checkMicrophone();
