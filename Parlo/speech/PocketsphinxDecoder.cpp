@@ -1,5 +1,6 @@
 #include "PocketsphinxDecoder.h"
 
+#include "CepstralMeanFile.h"
 #include "EspeakPhonemizer.h"
 #include "IpaToCmuPhones.h"
 #include "ParloCore/dictation/ServiceError.h"
@@ -9,7 +10,9 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/ngram_model.h>
+#include <utility>
 #include <vector>
 
 namespace Parlo {
@@ -27,8 +30,9 @@ QStringList wordsOf(const QStringList& terms) {
 
 } // namespace
 
-PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
-    : pack_(pack) {
+PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanFile)
+    : pack_(pack)
+    , meanFile_(std::move(meanFile)) {
     err_set_logfp(nullptr);
     const QByteArray hmm = pack.acousticModel.toUtf8();
     const QByteArray lm = pack.languageModel.toUtf8();
@@ -47,6 +51,29 @@ PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
                 .arg(pack.language));
     }
     phonemizer_ = std::make_unique<EspeakPhonemizer>(pack.language);
+    if (meanFile_.isEmpty())
+        return;
+    if (const auto stored = CepstralMeanFile::read(meanFile_, currentMean().size())) {
+        setMean(*stored);
+        meanKnown_ = true;
+    }
+}
+
+std::vector<float> PocketsphinxDecoder::currentMean() const {
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(cmn->veclen));
+    cmn_live_get(cmn, mean.data());
+    std::vector<float> values;
+    for (const mfcc_t value : mean)
+        values.push_back(static_cast<float>(MFCC2FLOAT(value)));
+    return values;
+}
+
+void PocketsphinxDecoder::setMean(const std::vector<float>& mean) {
+    std::vector<mfcc_t> values;
+    for (const float value : mean)
+        values.push_back(FLOAT2MFCC(value));
+    cmn_live_set(ps_get_feat(decoder_)->cmn_struct, values.data());
 }
 
 PocketsphinxDecoder::~PocketsphinxDecoder() {
@@ -120,29 +147,63 @@ void PocketsphinxDecoder::startUtterance() {
     if (inUtterance_)
         abandonUtterance();
     finishedSegments_.clear();
+    held_.clear();
+    quiet_.reset();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
     segmentHasSpeech_ = false;
+    segmentSamples_ = 0;
     silentSamples_ = 0;
+}
+
+void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
+    if (!inUtterance_ || samples.empty())
+        return;
+    if (meanKnown_) {
+        decode(samples);
+        return;
+    }
+    held_.insert(held_.end(), samples.begin(), samples.end());
+    if (held_.size() >= primingSamples)
+        primeMean();
+}
+
+// Until the first utterance ends, the cepstral mean stays at the model's default, which may be
+// far from this microphone's: a throwaway pass over the held audio moves it to the mean of what
+// was heard, and the audio is then decoded for real.
+void PocketsphinxDecoder::primeMean() {
+    const std::vector<std::int16_t> held = std::exchange(held_, {});
+    const std::vector<float> before = currentMean();
+    ps_process_raw(decoder_, held.data(), held.size(), FALSE, FALSE);
+    ps_end_utt(decoder_);
+    meanKnown_ = currentMean() != before; // unchanged: only silence so far
+    inUtterance_ = ps_start_utt(decoder_) >= 0;
+    if (inUtterance_)
+        decode(held);
 }
 
 // The final pass over a segment's word lattice grows with the segment's length. Closing a
 // segment whenever the speaker pauses does that work while the user is still talking, so what
 // is left at the end is only the last stretch of speech. The voice detector's verdict flickers
-// within sentences, so only a long run of silence counts as a pause.
-void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
-    if (!inUtterance_ || samples.empty())
-        return;
+// within sentences, so only a long run of silence counts as a pause, until the segment has
+// grown long: then a short quiet stretch between words ends it.
+void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    quiet_.add(samples);
+    segmentSamples_ += samples.size();
     if (ps_get_in_speech(decoder_) != 0) {
         segmentHasSpeech_ = true;
         silentSamples_ = 0;
-        return;
+    } else {
+        silentSamples_ += samples.size();
     }
-    silentSamples_ += samples.size();
-    if (segmentHasSpeech_ && silentSamples_ >= pauseSamples) {
+    const bool pause = silentSamples_ >= pauseSamples || (segmentSamples_ >= longSegmentSamples &&
+                                                          quiet_.samples() >= shortPauseSamples);
+    if (segmentHasSpeech_ && pause) {
         finishedSegments_.append(endSegment());
         inUtterance_ = ps_start_utt(decoder_) >= 0;
         segmentHasSpeech_ = false;
+        segmentSamples_ = 0;
+        silentSamples_ = 0;
     }
 }
 
@@ -154,6 +215,10 @@ QString PocketsphinxDecoder::endSegment() {
 }
 
 QString PocketsphinxDecoder::finishUtterance() {
+    if (held_.size() >= primingSamples / 4)
+        primeMean();
+    else if (inUtterance_ && !held_.empty())
+        decode(std::exchange(held_, {}));
     if (!inUtterance_)
         return {};
     inUtterance_ = false;
@@ -161,6 +226,8 @@ QString PocketsphinxDecoder::finishUtterance() {
     finishedSegments_.removeAll(QString());
     const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
+    if (meanKnown_ && !meanFile_.isEmpty())
+        CepstralMeanFile::write(meanFile_, currentMean());
     return text;
 }
 
@@ -169,6 +236,7 @@ void PocketsphinxDecoder::abandonUtterance() {
         ps_end_utt(decoder_);
     inUtterance_ = false;
     finishedSegments_.clear();
+    held_.clear();
 }
 
 } // namespace Parlo

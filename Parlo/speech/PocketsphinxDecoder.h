@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LanguagePack.h"
+#include "QuietRun.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -25,11 +26,18 @@ public:
     static constexpr float maximumClassWeight = 3000.0f;
     // Silence (in 16 kHz samples) after which the speaker counts as pausing between sentences.
     static constexpr std::size_t pauseSamples = 16000 * 8 / 10;
+    // A segment this long ends already at a short pause between words.
+    static constexpr std::size_t longSegmentSamples = 16000 * 5;
+    static constexpr std::size_t shortPauseSamples = 16000 / 4;
+    // Audio held back at the start of the first utterance to estimate the cepstral mean from.
+    static constexpr std::size_t primingSamples = 16000 * 2;
 
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
-    // little on what was decoded before.
+    // little on what was decoded before. It starts from the estimate in `meanFile` when that
+    // holds a valid one, else from the first seconds of the first utterance; after each
+    // utterance the current estimate is written back there (no file: nothing is kept).
     // Throws ServiceError when the pack cannot be loaded.
-    explicit PocketsphinxDecoder(const LanguagePack& pack);
+    explicit PocketsphinxDecoder(const LanguagePack& pack, QString meanFile = {});
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
@@ -52,6 +60,10 @@ private:
     QString pronounce(const QString& word);
     void rebuildSearch(const QStringList& terms);
     QString endSegment();
+    void decode(std::span<const std::int16_t> samples);
+    void primeMean();
+    std::vector<float> currentMean() const;
+    void setMean(const std::vector<float>& mean);
 
     LanguagePack pack_;
     cmd_ln_s* config_ = nullptr;
@@ -59,7 +71,12 @@ private:
     std::unique_ptr<EspeakPhonemizer> phonemizer_;
     QStringList terms_;
     bool inUtterance_ = false;
+    QString meanFile_;
+    bool meanKnown_ = false;
+    std::vector<std::int16_t> held_; // the first utterance's start, until the mean is known
     bool segmentHasSpeech_ = false;
+    std::size_t segmentSamples_ = 0;
+    QuietRun quiet_;
     std::size_t silentSamples_ = 0; // since the voice detector last heard speech
     QStringList finishedSegments_;  // hypotheses of the utterance's segments ended so far
 };
