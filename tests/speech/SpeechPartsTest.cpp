@@ -1,8 +1,12 @@
 #include "Parlo/speech/AudioLevel.h"
+#include "Parlo/speech/CepstralMeanFile.h"
 #include "Parlo/speech/IpaToCmuPhones.h"
 #include "Parlo/speech/LinkedQueue.h"
+#include "Parlo/speech/QuietRun.h"
 #include "Parlo/speech/Resampler.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -83,4 +87,48 @@ TEST(LinkedQueue, DeliversEveryItemOfEveryProducerInOrder) {
     for (auto& producer : producers)
         producer.join();
     EXPECT_FALSE(queue.tryPop());
+}
+
+TEST(CepstralMeanFile, ReadsBackOnlyTheExpectedCountOfBoundedNumbers) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("speech/en-US.cepstral-mean"));
+    EXPECT_FALSE(CepstralMeanFile::read(path, 3)) << "no file";
+    CepstralMeanFile::write(path, {52.5f, -3.25f, 0.0f});
+    EXPECT_EQ(CepstralMeanFile::read(path, 3), (std::vector<float>{52.5f, -3.25f, 0.0f}));
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"1 2 3\n", true},    {"1 2\n", false},     {"1 2 3 4\n", false},
+        {"1 nan 3\n", false}, {"1 inf 3\n", false}, {"1 2 200.5\n", false},
+        {"1 two 3\n", false}, {"", false},          {"-199 0 199", true},
+    };
+    for (const auto& test : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(test.text);
+        file.close();
+        EXPECT_EQ(CepstralMeanFile::read(path, 3).has_value(), test.valid) << test.text;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("1 2 3" + QByteArray(600, ' '));
+    file.close();
+    EXPECT_FALSE(CepstralMeanFile::read(path, 3)) << "oversized";
+}
+
+TEST(QuietRun, CountsQuietFramesSinceTheLastLoudOne) {
+    QuietRun run;
+    const std::vector<std::int16_t> loud(1600, 8000), faint(1600, 40), gap(800, 150);
+    run.add(loud);
+    EXPECT_EQ(run.samples(), 0u);
+    run.add(faint);
+    EXPECT_EQ(run.samples(), 1600u);
+    run.add(gap); // 30 dB under the loudest frame is quiet even above the floor
+    EXPECT_EQ(run.samples(), 2400u);
+    run.add(loud);
+    EXPECT_EQ(run.samples(), 0u);
+    run.reset();
+    run.add(gap); // nothing loud heard yet: only the floor counts
+    EXPECT_EQ(run.samples(), 0u);
 }
