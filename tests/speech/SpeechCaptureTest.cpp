@@ -101,6 +101,27 @@ TEST_F(SpeechCapture, TranscribesWhatTheMicrophoneHears) {
     EXPECT_GT(count, 10);
 }
 
+// Speech from the press to the release reaches the recogniser: playback starts as soon as
+// listening was asked for, and the release comes right after the last word, without the
+// recording's quiet tail.
+TEST_F(SpeechCapture, KeepsTheFirstAndLastWordsRightAtPressAndRelease) {
+    const QString clipped = server->path(QStringLiteral("clipped.wav"));
+    QProcess::execute(QStringLiteral("sox"),
+                      {recording, clipped, QStringLiteral("reverse"), QStringLiteral("silence"),
+                       QStringLiteral("1"), QStringLiteral("0.005"), QStringLiteral("0.5%"),
+                       QStringLiteral("reverse")});
+    auto start = input->startListening({}, {});
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=mic"), clipped});
+    QCoro::waitFor(start);
+    player.waitForFinished(10000);
+    auto stop = input->stopListening();
+    const QStringList words = QCoro::waitFor(stop).toLower().remove(u'.').split(u' ');
+    EXPECT_EQ(words.value(0), QStringLiteral("he")) << words.join(u' ').toStdString();
+    EXPECT_EQ(words.value(words.size() - 1), QStringLiteral("man"))
+        << words.join(u' ').toStdString();
+}
+
 TEST_F(SpeechCapture, LevelsAreZeroForSilenceAndOneAtFullScale) {
     const QString full = server->path(QStringLiteral("full.wav"));
     QProcess::execute(QStringLiteral("sox"),
