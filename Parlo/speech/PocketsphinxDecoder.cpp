@@ -10,6 +10,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 #include <sphinxbase/ngram_model.h>
 #include <utility>
@@ -168,17 +169,55 @@ void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
 }
 
 // Until the first utterance ends, the cepstral mean stays at the model's default, which may be
-// far from this microphone's: a throwaway pass over the held audio moves it to the mean of what
-// was heard, and the audio is then decoded for real.
+// far from this microphone's: the mean of the held audio's speech frames, computed by a front
+// end of the decoder's own configuration, replaces it before the audio is decoded.
 void PocketsphinxDecoder::primeMean() {
     const std::vector<std::int16_t> held = std::exchange(held_, {});
-    const std::vector<float> before = currentMean();
-    ps_process_raw(decoder_, held.data(), held.size(), FALSE, FALSE);
-    ps_end_utt(decoder_);
-    meanKnown_ = currentMean() != before; // unchanged: only silence so far
-    inUtterance_ = ps_start_utt(decoder_) >= 0;
-    if (inUtterance_)
-        decode(held);
+    if (const auto mean = meanOfSpeech(held)) {
+        setMean(*mean);
+        meanKnown_ = true;
+    }
+    decode(held);
+}
+
+std::optional<std::vector<float>>
+PocketsphinxDecoder::meanOfSpeech(std::span<const std::int16_t> samples) const {
+    fe_t* frontEnd = fe_init_auto_r(config_);
+    if (!frontEnd)
+        return std::nullopt;
+    const auto width = static_cast<std::size_t>(fe_get_output_size(frontEnd));
+    constexpr int32 blockFrames = 64;
+    std::vector<mfcc_t> block(width * blockFrames);
+    std::vector<mfcc_t*> rows;
+    for (int32 row = 0; row < blockFrames; ++row)
+        rows.push_back(block.data() + static_cast<std::size_t>(row) * width);
+    std::vector<double> sum(width, 0.0);
+    int frames = 0;
+    const int16* next = samples.data();
+    std::size_t left = samples.size();
+    fe_start_utt(frontEnd);
+    while (left > 0) {
+        int32 produced = blockFrames;
+        const std::size_t before = left;
+        if (fe_process_frames(frontEnd, &next, &left, rows.data(), &produced, nullptr) < 0)
+            break;
+        for (int32 frame = 0; frame < produced; ++frame) {
+            if (rows[frame][0] < 0) // no energy: the recogniser's own mean skips these too
+                continue;
+            for (std::size_t i = 0; i < width; ++i)
+                sum[i] += MFCC2FLOAT(rows[frame][i]);
+            ++frames;
+        }
+        if (produced == 0 && left == before)
+            break;
+    }
+    fe_free(frontEnd);
+    if (frames < minimumMeanFrames)
+        return std::nullopt; // mostly silence so far
+    std::vector<float> mean;
+    for (const double value : sum)
+        mean.push_back(static_cast<float>(value / frames));
+    return mean;
 }
 
 // The final pass over a segment's word lattice grows with the segment's length. Closing a
@@ -215,10 +254,8 @@ QString PocketsphinxDecoder::endSegment() {
 }
 
 QString PocketsphinxDecoder::finishUtterance() {
-    if (held_.size() >= primingSamples / 4)
+    if (inUtterance_ && !held_.empty())
         primeMean();
-    else if (inUtterance_ && !held_.empty())
-        decode(std::exchange(held_, {}));
     if (!inUtterance_)
         return {};
     inUtterance_ = false;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     static constexpr std::size_t shortPauseSamples = 16000 / 4;
     // Audio held back at the start of the first utterance to estimate the cepstral mean from.
     static constexpr std::size_t primingSamples = 16000 * 2;
+    // Speech frames (10 ms) needed for an estimate of the mean.
+    static constexpr int minimumMeanFrames = 50;
 
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
     // little on what was decoded before. It starts from the estimate in `meanFile` when that
@@ -62,6 +65,7 @@ private:
     QString endSegment();
     void decode(std::span<const std::int16_t> samples);
     void primeMean();
+    std::optional<std::vector<float>> meanOfSpeech(std::span<const std::int16_t> samples) const;
     std::vector<float> currentMean() const;
     void setMean(const std::vector<float>& mean);
 
