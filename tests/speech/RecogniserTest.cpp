@@ -100,7 +100,7 @@ TEST(SpeechRecogniser, SentencesSeparatedByPausesAllArriveInOrder) {
 // The cepstral mean starts from the first seconds of speech (or from what the last run kept), not
 // from the model's default, so the first dictation is heard as well as the ones after it.
 TEST(SpeechRecogniser, FirstDictationIsHeardAsWellAsLaterOnesAndTheMeanIsKept) {
-    const QStringList sentences = {generalSentences[1], generalSentences[2]};
+    const QStringList sentences = {generalSentences[0], generalSentences[2]};
     std::vector<std::vector<std::int16_t>> audio;
     for (const QString& sentence : sentences)
         audio.push_back(SpeechTestData::synthesise(sentence));
@@ -110,7 +110,7 @@ TEST(SpeechRecogniser, FirstDictationIsHeardAsWellAsLaterOnesAndTheMeanIsKept) {
     const QStringList first = plainWords(recogniseAll(*recogniser, audio, {}));
     const QStringList later = plainWords(recogniseAll(*recogniser, audio, {}));
     EXPECT_LE(SpeechTestData::wordErrorRate(sentences, first),
-              SpeechTestData::wordErrorRate(sentences, later) + 15.0)
+              SpeechTestData::wordErrorRate(sentences, later) + 10.0)
         << first.join(u'|').toStdString() << "\n"
         << later.join(u'|').toStdString();
 
@@ -118,7 +118,7 @@ TEST(SpeechRecogniser, FirstDictationIsHeardAsWellAsLaterOnesAndTheMeanIsKept) {
     recogniser = std::make_unique<SpeechRecogniser>(*LanguagePack::systemEnglish(), meanFile);
     const QStringList afterRestart = plainWords(recogniseAll(*recogniser, audio, {}));
     EXPECT_LE(SpeechTestData::wordErrorRate(sentences, afterRestart),
-              SpeechTestData::wordErrorRate(sentences, later) + 15.0)
+              SpeechTestData::wordErrorRate(sentences, later) + 10.0)
         << afterRestart.join(u'|').toStdString();
 }
 
