@@ -4,6 +4,7 @@
 #include "Parlo/speech/LinkedQueue.h"
 #include "Parlo/speech/QuietRun.h"
 #include "Parlo/speech/Resampler.h"
+#include "Parlo/speech/SpeechAnalyzerInput.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -131,4 +132,11 @@ TEST(QuietRun, CountsQuietFramesSinceTheLastLoudOne) {
     run.reset();
     run.add(gap); // nothing loud heard yet: only the floor counts
     EXPECT_EQ(run.samples(), 0u);
+}
+
+TEST(SpeechAnalyzerInput, KeepsTheMeanOnlyUnderAPlainLanguageTag) {
+    EXPECT_TRUE(SpeechAnalyzerInput::meanFileFor(QStringLiteral("en-US"))
+                    .endsWith(QStringLiteral("/parlo/speech/en-US.cepstral-mean")));
+    for (const char* tag : {"", "../en-US", "en/US", "en US", "en-", "-en", "en..US", "en-US\n"})
+        EXPECT_EQ(SpeechAnalyzerInput::meanFileFor(QString::fromUtf8(tag)), QString()) << tag;
 }
