@@ -70,11 +70,13 @@ std::vector<float> PocketsphinxDecoder::currentMean() const {
     return values;
 }
 
+// Only the mean in use changes: what the decoder has accumulated towards its next update stays,
+// so from the end of the first utterance on the mean adapts exactly as it would have.
 void PocketsphinxDecoder::setMean(const std::vector<float>& mean) {
-    std::vector<mfcc_t> values;
-    for (const float value : mean)
-        values.push_back(FLOAT2MFCC(value));
-    cmn_live_set(ps_get_feat(decoder_)->cmn_struct, values.data());
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    const std::size_t count = std::min(mean.size(), static_cast<std::size_t>(cmn->veclen));
+    for (std::size_t i = 0; i < count; ++i)
+        cmn->cmn_mean[i] = FLOAT2MFCC(mean[i]);
 }
 
 PocketsphinxDecoder::~PocketsphinxDecoder() {
