@@ -1,6 +1,5 @@
 #include "PocketsphinxDecoder.h"
 
-#include "CepstralMeanFile.h"
 #include "EspeakPhonemizer.h"
 #include "IpaToCmuPhones.h"
 #include "ParloCore/dictation/ServiceError.h"
@@ -10,10 +9,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
-#include <sphinxbase/fe.h>
-#include <sphinxbase/feat.h>
 #include <sphinxbase/ngram_model.h>
-#include <utility>
 #include <vector>
 
 namespace Parlo {
@@ -31,9 +27,8 @@ QStringList wordsOf(const QStringList& terms) {
 
 } // namespace
 
-PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanFile)
-    : pack_(pack)
-    , meanFile_(std::move(meanFile)) {
+PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
+    : pack_(pack) {
     err_set_logfp(nullptr);
     const QByteArray hmm = pack.acousticModel.toUtf8();
     const QByteArray lm = pack.languageModel.toUtf8();
@@ -52,31 +47,6 @@ PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanF
                 .arg(pack.language));
     }
     phonemizer_ = std::make_unique<EspeakPhonemizer>(pack.language);
-    if (meanFile_.isEmpty())
-        return;
-    if (const auto stored = CepstralMeanFile::read(meanFile_, currentMean().size())) {
-        setMean(*stored);
-        meanKnown_ = true;
-    }
-}
-
-std::vector<float> PocketsphinxDecoder::currentMean() const {
-    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
-    std::vector<mfcc_t> mean(static_cast<std::size_t>(cmn->veclen));
-    cmn_live_get(cmn, mean.data());
-    std::vector<float> values;
-    for (const mfcc_t value : mean)
-        values.push_back(static_cast<float>(MFCC2FLOAT(value)));
-    return values;
-}
-
-// Only the mean in use changes: what the decoder has accumulated towards its next update stays,
-// so from the end of the first utterance on the mean adapts exactly as it would have.
-void PocketsphinxDecoder::setMean(const std::vector<float>& mean) {
-    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
-    const std::size_t count = std::min(mean.size(), static_cast<std::size_t>(cmn->veclen));
-    for (std::size_t i = 0; i < count; ++i)
-        cmn->cmn_mean[i] = FLOAT2MFCC(mean[i]);
 }
 
 PocketsphinxDecoder::~PocketsphinxDecoder() {
@@ -150,7 +120,6 @@ void PocketsphinxDecoder::startUtterance() {
     if (inUtterance_)
         abandonUtterance();
     finishedSegments_.clear();
-    held_.clear();
     quiet_.reset();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
     segmentHasSpeech_ = false;
@@ -161,65 +130,7 @@ void PocketsphinxDecoder::startUtterance() {
 void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
     if (!inUtterance_ || samples.empty())
         return;
-    if (meanKnown_) {
-        decode(samples);
-        return;
-    }
-    held_.insert(held_.end(), samples.begin(), samples.end());
-    if (held_.size() >= primingSamples)
-        primeMean();
-}
-
-// Until the first utterance ends, the cepstral mean stays at the model's default, which may be
-// far from this microphone's: the mean of the held audio's speech frames, computed by a front
-// end of the decoder's own configuration, replaces it before the audio is decoded.
-void PocketsphinxDecoder::primeMean() {
-    const std::vector<std::int16_t> held = std::exchange(held_, {});
-    if (const auto mean = meanOfSpeech(held)) {
-        setMean(*mean);
-        meanKnown_ = true;
-    }
-    decode(held);
-}
-
-std::optional<std::vector<float>>
-PocketsphinxDecoder::meanOfSpeech(std::span<const std::int16_t> samples) const {
-    fe_t* frontEnd = fe_init_auto_r(config_);
-    if (!frontEnd)
-        return std::nullopt;
-    const auto width = static_cast<std::size_t>(fe_get_output_size(frontEnd));
-    constexpr int32 blockFrames = 64;
-    std::vector<mfcc_t> block(width * blockFrames);
-    std::vector<mfcc_t*> rows;
-    for (int32 row = 0; row < blockFrames; ++row)
-        rows.push_back(block.data() + static_cast<std::size_t>(row) * width);
-    std::vector<double> sum(width, 0.0);
-    int frames = 0;
-    const int16* next = samples.data();
-    std::size_t left = samples.size();
-    fe_start_utt(frontEnd);
-    while (left > 0) {
-        int32 produced = blockFrames;
-        const std::size_t before = left;
-        if (fe_process_frames(frontEnd, &next, &left, rows.data(), &produced, nullptr) < 0)
-            break;
-        for (int32 frame = 0; frame < produced; ++frame) {
-            if (rows[frame][0] < 0) // no energy: the recogniser's own mean skips these too
-                continue;
-            for (std::size_t i = 0; i < width; ++i)
-                sum[i] += MFCC2FLOAT(rows[frame][i]);
-            ++frames;
-        }
-        if (produced == 0 && left == before)
-            break;
-    }
-    fe_free(frontEnd);
-    if (frames < minimumMeanFrames)
-        return std::nullopt; // mostly silence so far
-    std::vector<float> mean;
-    for (const double value : sum)
-        mean.push_back(static_cast<float>(value / frames));
-    return mean;
+    decode(samples);
 }
 
 // The final pass over a segment's word lattice grows with the segment's length. Closing a
@@ -256,8 +167,6 @@ QString PocketsphinxDecoder::endSegment() {
 }
 
 QString PocketsphinxDecoder::finishUtterance() {
-    if (inUtterance_ && !held_.empty())
-        primeMean();
     if (!inUtterance_)
         return {};
     inUtterance_ = false;
@@ -265,8 +174,6 @@ QString PocketsphinxDecoder::finishUtterance() {
     finishedSegments_.removeAll(QString());
     const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
-    if (meanKnown_ && !meanFile_.isEmpty())
-        CepstralMeanFile::write(meanFile_, currentMean());
     return text;
 }
 
@@ -275,7 +182,6 @@ void PocketsphinxDecoder::abandonUtterance() {
         ps_end_utt(decoder_);
     inUtterance_ = false;
     finishedSegments_.clear();
-    held_.clear();
 }
 
 } // namespace Parlo

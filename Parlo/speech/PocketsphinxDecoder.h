@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,17 +29,11 @@ public:
     // A segment this long ends already at a short pause between words.
     static constexpr std::size_t longSegmentSamples = 16000 * 5;
     static constexpr std::size_t shortPauseSamples = 16000 / 4;
-    // Audio held back at the start of the first utterance to estimate the cepstral mean from.
-    static constexpr std::size_t primingSamples = 16000 * 2;
-    // Speech frames (10 ms) needed for an estimate of the mean.
-    static constexpr int minimumMeanFrames = 50;
 
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
-    // little on what was decoded before. It starts from the estimate in `meanFile` when that
-    // holds a valid one, else from the first seconds of the first utterance; after each
-    // utterance the current estimate is written back there (no file: nothing is kept).
+    // little on what was decoded before.
     // Throws ServiceError when the pack cannot be loaded.
-    explicit PocketsphinxDecoder(const LanguagePack& pack, QString meanFile = {});
+    explicit PocketsphinxDecoder(const LanguagePack& pack);
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
@@ -64,10 +57,6 @@ private:
     void rebuildSearch(const QStringList& terms);
     QString endSegment();
     void decode(std::span<const std::int16_t> samples);
-    void primeMean();
-    std::optional<std::vector<float>> meanOfSpeech(std::span<const std::int16_t> samples) const;
-    std::vector<float> currentMean() const;
-    void setMean(const std::vector<float>& mean);
 
     LanguagePack pack_;
     cmd_ln_s* config_ = nullptr;
@@ -75,9 +64,6 @@ private:
     std::unique_ptr<EspeakPhonemizer> phonemizer_;
     QStringList terms_;
     bool inUtterance_ = false;
-    QString meanFile_;
-    bool meanKnown_ = false;
-    std::vector<std::int16_t> held_; // the first utterance's start, until the mean is known
     bool segmentHasSpeech_ = false;
     std::size_t segmentSamples_ = 0;
     QuietRun quiet_;

@@ -7,9 +7,8 @@
 
 namespace Parlo {
 
-SpeechRecogniser::SpeechRecogniser(LanguagePack pack, QString meanFile)
+SpeechRecogniser::SpeechRecogniser(LanguagePack pack)
     : pack_(std::move(pack))
-    , meanFile_(std::move(meanFile))
     , thread_([this] { run(); }) {}
 
 SpeechRecogniser::~SpeechRecogniser() {
@@ -37,7 +36,7 @@ void SpeechRecogniser::run() {
     std::unique_ptr<PocketsphinxDecoder> decoder;
     QString loadError;
     try {
-        decoder = std::make_unique<PocketsphinxDecoder>(pack_, meanFile_);
+        decoder = std::make_unique<PocketsphinxDecoder>(pack_);
     } catch (const ParloCore::ServiceError& error) {
         loadError = error.description();
     }

@@ -21,8 +21,7 @@ public:
     using Started = std::function<void(QString error)>; // empty error: the utterance runs
     using Finished = std::function<void(QString hypothesis)>;
 
-    // `meanFile`: where the decoder keeps its estimate of the voice's cepstral mean between runs.
-    explicit SpeechRecogniser(LanguagePack pack, QString meanFile = {});
+    explicit SpeechRecogniser(LanguagePack pack);
     ~SpeechRecogniser();
     SpeechRecogniser(const SpeechRecogniser&) = delete;
     SpeechRecogniser& operator=(const SpeechRecogniser&) = delete;
@@ -50,7 +49,6 @@ private:
     void run();
 
     LanguagePack pack_;
-    QString meanFile_;
     LinkedQueue<Request> requests_;
     std::thread thread_;
 };

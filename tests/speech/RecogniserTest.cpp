@@ -1,8 +1,6 @@
-#include "Parlo/speech/CepstralMeanFile.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "SpeechTestData.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,31 +93,6 @@ TEST(SpeechRecogniser, SentencesSeparatedByPausesAllArriveInOrder) {
     const qsizetype weather = text.indexOf(QStringLiteral("weather"));
     EXPECT_GE(weather, 0) << text.toStdString();
     EXPECT_GT(text.indexOf(QStringLiteral("moment")), weather) << text.toStdString();
-}
-
-// The cepstral mean starts from the first seconds of speech (or from what the last run kept), not
-// from the model's default, so the first dictation is heard as well as the ones after it.
-TEST(SpeechRecogniser, FirstDictationIsHeardAsWellAsLaterOnesAndTheMeanIsKept) {
-    const QStringList sentences = {generalSentences[0], generalSentences[2]};
-    std::vector<std::vector<std::int16_t>> audio;
-    for (const QString& sentence : sentences)
-        audio.push_back(SpeechTestData::synthesise(sentence));
-    QTemporaryDir folder;
-    const QString meanFile = folder.filePath(QStringLiteral("en-US.cepstral-mean"));
-    auto recogniser = std::make_unique<SpeechRecogniser>(*LanguagePack::systemEnglish(), meanFile);
-    const QStringList first = plainWords(recogniseAll(*recogniser, audio, {}));
-    const QStringList later = plainWords(recogniseAll(*recogniser, audio, {}));
-    EXPECT_LE(SpeechTestData::wordErrorRate(sentences, first),
-              SpeechTestData::wordErrorRate(sentences, later) + 10.0)
-        << first.join(u'|').toStdString() << "\n"
-        << later.join(u'|').toStdString();
-
-    ASSERT_TRUE(CepstralMeanFile::read(meanFile, 13));
-    recogniser = std::make_unique<SpeechRecogniser>(*LanguagePack::systemEnglish(), meanFile);
-    const QStringList afterRestart = plainWords(recogniseAll(*recogniser, audio, {}));
-    EXPECT_LE(SpeechTestData::wordErrorRate(sentences, afterRestart),
-              SpeechTestData::wordErrorRate(sentences, later) + 10.0)
-        << afterRestart.join(u'|').toStdString();
 }
 
 // Long speech is decoded in pieces split at the short pauses between sentences, so that the
