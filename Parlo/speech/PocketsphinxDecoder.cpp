@@ -120,29 +120,42 @@ void PocketsphinxDecoder::startUtterance() {
     if (inUtterance_)
         abandonUtterance();
     finishedSegments_.clear();
+    quiet_.reset();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
     segmentHasSpeech_ = false;
+    segmentSamples_ = 0;
     silentSamples_ = 0;
+}
+
+void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
+    if (!inUtterance_ || samples.empty())
+        return;
+    decode(samples);
 }
 
 // The final pass over a segment's word lattice grows with the segment's length. Closing a
 // segment whenever the speaker pauses does that work while the user is still talking, so what
 // is left at the end is only the last stretch of speech. The voice detector's verdict flickers
-// within sentences, so only a long run of silence counts as a pause.
-void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
-    if (!inUtterance_ || samples.empty())
-        return;
+// within sentences, so only a long run of silence counts as a pause, until the segment has
+// grown long: then a short quiet stretch between words ends it.
+void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    quiet_.add(samples);
+    segmentSamples_ += samples.size();
     if (ps_get_in_speech(decoder_) != 0) {
         segmentHasSpeech_ = true;
         silentSamples_ = 0;
-        return;
+    } else {
+        silentSamples_ += samples.size();
     }
-    silentSamples_ += samples.size();
-    if (segmentHasSpeech_ && silentSamples_ >= pauseSamples) {
+    const bool pause = silentSamples_ >= pauseSamples || (segmentSamples_ >= longSegmentSamples &&
+                                                          quiet_.samples() >= shortPauseSamples);
+    if (segmentHasSpeech_ && pause) {
         finishedSegments_.append(endSegment());
         inUtterance_ = ps_start_utt(decoder_) >= 0;
         segmentHasSpeech_ = false;
+        segmentSamples_ = 0;
+        silentSamples_ = 0;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LanguagePack.h"
+#include "QuietRun.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     static constexpr float maximumClassWeight = 3000.0f;
     // Silence (in 16 kHz samples) after which the speaker counts as pausing between sentences.
     static constexpr std::size_t pauseSamples = 16000 * 8 / 10;
+    // A segment this long ends already at a short pause between words.
+    static constexpr std::size_t longSegmentSamples = 16000 * 5;
+    static constexpr std::size_t shortPauseSamples = 16000 / 4;
 
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
     // little on what was decoded before.
@@ -52,6 +56,7 @@ private:
     QString pronounce(const QString& word);
     void rebuildSearch(const QStringList& terms);
     QString endSegment();
+    void decode(std::span<const std::int16_t> samples);
 
     LanguagePack pack_;
     cmd_ln_s* config_ = nullptr;
@@ -60,6 +65,8 @@ private:
     QStringList terms_;
     bool inUtterance_ = false;
     bool segmentHasSpeech_ = false;
+    std::size_t segmentSamples_ = 0;
+    QuietRun quiet_;
     std::size_t silentSamples_ = 0; // since the voice detector last heard speech
     QStringList finishedSegments_;  // hypotheses of the utterance's segments ended so far
 };

@@ -61,35 +61,38 @@ QCoro::Task<> SpeechAnalyzerInput::startListening(QStringList terms, LevelCallba
             this, [started, error]() mutable { started.resolve(error); }, Qt::QueuedConnection);
     });
     // Capture starts at once; audio queues behind the term update in the recogniser.
-    try {
-        capture_.start(
-            [&recogniser, onLevel = std::move(onLevel), resampler = std::optional<Resampler>()](
-                const float* samples, std::size_t frames, int channels, int rate) mutable {
-                if (onLevel)
-                    onLevel(audioLevel(samples, frames, channels));
-                if (!resampler)
-                    resampler.emplace(rate, channels);
-                if (auto converted = resampler->process(samples, frames); !converted.empty())
-                    recogniser.feed(std::move(converted));
-            });
-    } catch (const ParloCore::ServiceError&) {
-        recogniser.cancel();
-        throw;
-    }
+    ParloCore::Deferred<QString> recording;
+    capture_.start(
+        [&recogniser, onLevel = std::move(onLevel), resampler = std::optional<Resampler>()](
+            const float* samples, std::size_t frames, int channels, int rate) mutable {
+            if (onLevel)
+                onLevel(audioLevel(samples, frames, channels));
+            if (!resampler)
+                resampler.emplace(rate, channels);
+            if (auto converted = resampler->process(samples, frames); !converted.empty())
+                recogniser.feed(std::move(converted));
+        },
+        [this, recording](QString error) {
+            QMetaObject::invokeMethod(
+                this, [recording, error]() mutable { recording.resolve(error); },
+                Qt::QueuedConnection);
+        });
+    const QString captureError = co_await recording;
     const QString error = co_await started;
-    if (!error.isEmpty()) {
+    if (!captureError.isEmpty() || !error.isEmpty()) {
         capture_.stop();
         recogniser.cancel();
-        throw ParloCore::ServiceError(error);
+        throw ParloCore::ServiceError(captureError.isEmpty() ? error : captureError);
     }
     terms_ = terms;
     listening_ = true;
 }
 
 QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
-    capture_.stop();
-    if (!listening_ || !recogniser_)
+    if (!listening_ || !recogniser_) {
+        capture_.stop();
         co_return QString();
+    }
     listening_ = false;
     // Audio that never arrived makes a transcript that ends early without a word about it.
     if (const QString interruption = capture_.interruption(); !interruption.isEmpty()) {
@@ -97,12 +100,16 @@ QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
         throw ParloCore::ServiceError(interruption);
     }
     ParloCore::Deferred<QString> finished;
-    recogniser_->finish([this, finished](QString hypothesis) {
-        QMetaObject::invokeMethod(
-            this, [finished, hypothesis]() mutable { finished.resolve(hypothesis); },
-            Qt::QueuedConnection);
+    // The recogniser's end of input follows the last buffer the sound server still held.
+    capture_.finish([this, recogniser = recogniser_.get(), finished] {
+        recogniser->finish([this, finished](QString hypothesis) {
+            QMetaObject::invokeMethod(
+                this, [finished, hypothesis]() mutable { finished.resolve(hypothesis); },
+                Qt::QueuedConnection);
+        });
     });
     const QString hypothesis = co_await finished;
+    capture_.stop();
     co_return readableTranscript(hypothesis, terms_);
 }
 

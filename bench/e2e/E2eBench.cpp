@@ -14,7 +14,12 @@
 #include "bench/DesktopBench.h"
 #include "bench/SpeechSamples.h"
 
+#include "Parlo/speech/LanguagePack.h"
+#include "Parlo/speech/SpeechRecogniser.h"
+#include "SpeechTestData.h"
+
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +90,34 @@ double wordsHeardPercent(const QString& said, const QString& typed) {
     return 100.0 * double(found) / double(std::max<qsizetype>(words.size(), 1));
 }
 
+// The sample without the quiet after its last word, so that a release right after playback
+// ends comes right after the word.
+SpeechSample withoutTrailingQuiet(const SpeechSample& sample, const QString& wavPath) {
+    QProcess::execute(QStringLiteral("sox"),
+                      {QStringLiteral("-D"), sample.wavPath, wavPath, QStringLiteral("reverse"),
+                       QStringLiteral("silence"), QStringLiteral("1"), QStringLiteral("0.005"),
+                       QStringLiteral("0.1%"), QStringLiteral("reverse")});
+    return {wavPath, sample.transcript};
+}
+
+bool hasWord(const QString& typed, const QString& word) {
+    static const QRegularExpression nonLetters(QStringLiteral("[^a-z ]"));
+    return typed.toLower().remove(nonLetters).split(u' ', Qt::SkipEmptyParts).contains(word);
+}
+
+// The words heard when the recogniser decodes the samples' files directly, on a decoder that has
+// heard one utterance before, like the application's in the timed runs.
+QList<double> wordsHeardFromFiles(const QList<const SpeechSample*>& samples) {
+    Parlo::SpeechRecogniser recogniser(*Parlo::LanguagePack::systemEnglish());
+    SpeechTestData::recognise(recogniser, SpeechTestData::readWav(samples.first()->wavPath));
+    QList<double> heard;
+    for (const SpeechSample* sample : samples)
+        heard << wordsHeardPercent(
+            sample->transcript,
+            SpeechTestData::recognise(recogniser, SpeechTestData::readWav(sample->wavPath)));
+    return heard;
+}
+
 struct Series {
     QList<double> first;
     QList<double> last;
@@ -121,7 +154,8 @@ int main(int argc, char* argv[]) {
 
     TimedDictation dictation(bench, target, microphone);
     // A fresh decoder hears its first utterance worst; that one is not counted.
-    dictation.run(field, shortSample.wavPath);
+    const double firstDictationHeard =
+        wordsHeardPercent(shortSample.transcript, dictation.run(field, shortSample.wavPath).text);
     parlo.waitForPanel(false, 10000);
     Series shortRuns, longRuns;
     for (int run = 0; run < runsPerLength; ++run)
@@ -134,6 +168,19 @@ int main(int argc, char* argv[]) {
             series->wordsHeard << wordsHeardPercent(sample->transcript, result.text);
             parlo.waitForPanel(false, 10000);
         }
+
+    // Speech from the press to the release: a sentence starting right with the press, and one
+    // released right after its last word.
+    const SpeechSample clipped =
+        withoutTrailingQuiet(shortSample, bench.filePath(QStringLiteral("clipped.wav")));
+    const QString firstWord = shortSample.transcript.section(u' ', 0, 0);
+    const QString lastWord = shortSample.transcript.section(u' ', -1);
+    const bool firstKept =
+        hasWord(dictation.run(field, shortSample.wavPath, 0, 250).text, firstWord);
+    parlo.waitForPanel(false, 10000);
+    const bool lastKept = hasWord(dictation.run(field, clipped.wavPath, 150, 50).text, lastWord);
+    parlo.waitForPanel(false, 10000);
+    const QList<double> fromFiles = wordsHeardFromFiles({&shortSample, &longSample});
 
     const double shortFirst = median(shortRuns.first);
     const double longFirst = median(longRuns.first);
@@ -151,6 +198,13 @@ int main(int argc, char* argv[]) {
     print("e2e_chars_15s", longCharacters, "chars");
     print("e2e_words_heard_3s_pct", median(shortRuns.wordsHeard), "%", 0);
     print("e2e_words_heard_15s_pct", median(longRuns.wordsHeard), "%", 0);
+    print("e2e_words_heard_first_dictation_pct", firstDictationHeard, "%", 0);
+    print("e2e_first_word_kept", firstKept ? 1 : 0, "", 0);
+    print("e2e_last_word_kept", lastKept ? 1 : 0, "", 0);
+    print("e2e_path_parity_pct",
+          100.0 * (median(shortRuns.wordsHeard) + median(longRuns.wordsHeard)) /
+              std::max(fromFiles.value(0) + fromFiles.value(1), 1.0),
+          "%", 0);
     print("e2e_typing_15s_cps", longCharacters * 1000.0 / std::max(longLast - longFirst, 1.0),
           "chars/s");
 

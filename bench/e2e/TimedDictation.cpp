@@ -13,14 +13,14 @@ TimedDictation::TimedDictation(DesktopBench& bench, BenchTarget& target,
     , microphone_(microphone)
     , keys_(bench) {}
 
-TimedDictation::Result TimedDictation::run(const QString& field, const QString& wavPath) {
+TimedDictation::Result TimedDictation::run(const QString& field, const QString& wavPath, int leadMs,
+                                           int tailMs) {
     target_.focus(field);
     target_.setText(field, {});
     keys_.press(shortcutKeycode);
-    pause(150);
+    pause(leadMs);
     microphone_.play(wavPath);
-    // The sound server hands the recorder its last buffer up to 100 ms after playback ends.
-    pause(250);
+    pause(tailMs);
     const double released = keys_.release(shortcutKeycode);
     TargetField arrived;
     waitUntil(

@@ -25,9 +25,10 @@ public:
     TimedDictation(ParloBench::DesktopBench& bench, ParloBench::BenchTarget& target,
                    ParloBench::BenchMicrophone& microphone);
 
-    // Empties `field`, holds the shortcut while `wavPath` plays, lets go and waits until the
-    // field has stayed unchanged for a while; throws BenchError when nothing arrives.
-    Result run(const QString& field, const QString& wavPath);
+    // Empties `field`, holds the shortcut while `wavPath` plays (starting `leadMs` after the
+    // press, released `tailMs` after playback ended), lets go and waits until the field has
+    // stayed unchanged for a while; throws BenchError when nothing arrives.
+    Result run(const QString& field, const QString& wavPath, int leadMs = 150, int tailMs = 250);
 
 private:
     static constexpr int shortcutKeycode = 105; // Right Ctrl

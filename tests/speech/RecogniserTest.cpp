@@ -94,3 +94,24 @@ TEST(SpeechRecogniser, SentencesSeparatedByPausesAllArriveInOrder) {
     EXPECT_GE(weather, 0) << text.toStdString();
     EXPECT_GT(text.indexOf(QStringLiteral("moment")), weather) << text.toStdString();
 }
+
+// Long speech is decoded in pieces split at the short pauses between sentences, so that the
+// final pass at the end covers only the last piece; it is heard as well as the sentences apart.
+TEST(SpeechRecogniser, LongSpeechIsSplitAtShortPauses) {
+    const QStringList sentences = {generalSentences[0], generalSentences[3], generalSentences[4]};
+    std::vector<std::vector<std::int16_t>> spoken;
+    std::vector<std::int16_t> audio;
+    for (const QString& sentence : sentences) {
+        spoken.push_back(SpeechTestData::synthesise(sentence)); // 0.3 s of quiet around
+        audio.insert(audio.end(), spoken.back().begin(), spoken.back().end());
+    }
+    const auto recogniser = freshRecogniser();
+    const QStringList apart = plainWords(recogniseAll(*recogniser, spoken, {}));
+    const QString text = SpeechTestData::recognise(*recogniser, audio);
+    EXPECT_GE(text.count(u'\n'), 1) << text.toStdString();
+    EXPECT_LE(
+        SpeechTestData::wordErrorRate({sentences.join(u' ')}, {QString(text).replace(u'\n', u' ')}),
+        SpeechTestData::wordErrorRate(sentences, apart) + 10.0)
+        << text.toStdString() << "\n"
+        << apart.join(u'|').toStdString();
+}

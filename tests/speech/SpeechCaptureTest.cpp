@@ -1,4 +1,5 @@
 #include "Parlo/speech/LinkedQueue.h"
+#include "Parlo/speech/PulseCapture.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "SpeechTestData.h"
@@ -10,8 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace Parlo;
 
@@ -99,6 +103,70 @@ TEST_F(SpeechCapture, TranscribesWhatTheMicrophoneHears) {
         ++count;
     }
     EXPECT_GT(count, 10);
+}
+
+// Speech from the press to the release reaches the recogniser: playback starts as soon as
+// listening was asked for, and the release comes right after the last word, without the
+// recording's quiet tail.
+TEST_F(SpeechCapture, KeepsTheFirstAndLastWordsRightAtPressAndRelease) {
+    const QString clipped = server->path(QStringLiteral("clipped.wav"));
+    QProcess::execute(QStringLiteral("sox"),
+                      {recording, clipped, QStringLiteral("reverse"), QStringLiteral("silence"),
+                       QStringLiteral("1"), QStringLiteral("0.005"), QStringLiteral("0.5%"),
+                       QStringLiteral("reverse")});
+    auto start = input->startListening({}, {});
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=mic"), clipped});
+    QCoro::waitFor(start);
+    player.waitForFinished(10000);
+    auto stop = input->stopListening();
+    const QStringList words = QCoro::waitFor(stop).toLower().remove(u'.').split(u' ');
+    EXPECT_EQ(words.value(0), QStringLiteral("he")) << words.join(u' ').toStdString();
+    EXPECT_EQ(words.value(words.size() - 1), QStringLiteral("man"))
+        << words.join(u' ').toStdString();
+}
+
+// Finishing right after playback ended hands over the end of the tone and the quiet after it,
+// then reports that it is done; nothing is handed over after that.
+TEST_F(SpeechCapture, FinishingHandsOverTheEndOfWhatWasPlayed) {
+    const QString tone = server->path(QStringLiteral("tone.wav"));
+    QProcess::execute(QStringLiteral("sox"),
+                      {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
+                       QStringLiteral("-c"), QStringLiteral("1"), tone, QStringLiteral("synth"),
+                       QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440"),
+                       QStringLiteral("vol"), QStringLiteral("0.5")});
+    struct Heard {
+        std::size_t frames = 0;
+        std::optional<std::size_t> firstLoud;
+        std::size_t lastLoud = 0;
+        int rate = 0;
+    } heard; // written on the sound server's thread until `finish` completes
+    PulseCapture capture;
+    std::promise<QString> started;
+    capture.start(
+        [&heard](const float* samples, std::size_t frames, int channels, int rate) {
+            heard.rate = rate;
+            for (std::size_t frame = 0; frame < frames; ++frame, ++heard.frames)
+                if (std::abs(samples[frame * channels]) > 0.01f) {
+                    heard.firstLoud = heard.firstLoud.value_or(heard.frames);
+                    heard.lastLoud = heard.frames;
+                }
+        },
+        [&started](QString error) { started.set_value(error); });
+    ASSERT_EQ(started.get_future().get(), QString());
+    server->play(tone);
+    std::promise<void> drained;
+    capture.finish([&drained] { drained.set_value(); });
+    drained.get_future().get();
+    const std::size_t framesAtEnd = heard.frames;
+    QThread::msleep(200);
+    capture.stop();
+    EXPECT_EQ(heard.frames, framesAtEnd);
+    ASSERT_TRUE(heard.firstLoud);
+    // The monitor of an idle sink drops the very start of what is played first, so only most of
+    // the tone's second is required; its end must be there, followed by quiet.
+    EXPECT_GE(heard.lastLoud - *heard.firstLoud, static_cast<std::size_t>(heard.rate * 8 / 10));
+    EXPECT_GE(heard.frames - heard.lastLoud, static_cast<std::size_t>(heard.rate / 100));
 }
 
 TEST_F(SpeechCapture, LevelsAreZeroForSilenceAndOneAtFullScale) {

@@ -1,6 +1,7 @@
 #include "Parlo/speech/AudioLevel.h"
 #include "Parlo/speech/IpaToCmuPhones.h"
 #include "Parlo/speech/LinkedQueue.h"
+#include "Parlo/speech/QuietRun.h"
 #include "Parlo/speech/Resampler.h"
 
 #include <cmath>
@@ -83,4 +84,20 @@ TEST(LinkedQueue, DeliversEveryItemOfEveryProducerInOrder) {
     for (auto& producer : producers)
         producer.join();
     EXPECT_FALSE(queue.tryPop());
+}
+
+TEST(QuietRun, CountsQuietFramesSinceTheLastLoudOne) {
+    QuietRun run;
+    const std::vector<std::int16_t> loud(1600, 8000), faint(1600, 40), gap(800, 150);
+    run.add(loud);
+    EXPECT_EQ(run.samples(), 0u);
+    run.add(faint);
+    EXPECT_EQ(run.samples(), 1600u);
+    run.add(gap); // 30 dB under the loudest frame is quiet even above the floor
+    EXPECT_EQ(run.samples(), 2400u);
+    run.add(loud);
+    EXPECT_EQ(run.samples(), 0u);
+    run.reset();
+    run.add(gap); // nothing loud heard yet: only the floor counts
+    EXPECT_EQ(run.samples(), 0u);
 }
