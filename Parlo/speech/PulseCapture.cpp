@@ -246,14 +246,15 @@ void PulseCapture::closeStream() {
 void PulseCapture::stop() {
     if (!loop_)
         return;
+    Started pendingStart;
     {
         Locked locked(loop_);
+        pendingStart = std::exchange(onStarted_, nullptr);
         if (stream_ && recording_ && pa_stream_get_state(stream_) != PA_STREAM_READY)
             noteBreak(PA_ERR_KILLED);
         recording_ = false;
         draining_ = false;
         onDrained_ = nullptr;
-        onStarted_ = nullptr;
         closeStream();
         if (context_) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -266,6 +267,9 @@ void PulseCapture::stop() {
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
     handler_ = nullptr;
+    // Whoever waits for the start learns that it will not come.
+    if (pendingStart)
+        pendingStart(describe(PA_ERR_KILLED));
 }
 
 } // namespace Parlo

@@ -169,6 +169,18 @@ TEST_F(SpeechCapture, FinishingHandsOverTheEndOfWhatWasPlayed) {
     EXPECT_GE(heard.frames - heard.lastLoud, static_cast<std::size_t>(heard.rate / 100));
 }
 
+// A release that comes while the stream is still opening stops the capture: whoever waits
+// for the start is told it failed instead of waiting for ever.
+TEST_F(SpeechCapture, StoppingBeforeTheStreamRunsEndsTheWaitForTheStart) {
+    PulseCapture capture;
+    std::promise<QString> started;
+    capture.start([](const float*, std::size_t, int, int) {},
+                  [&started](QString error) { started.set_value(error); });
+    capture.stop();
+    // Ready with an error, or with none when the stream was quicker than the stop.
+    EXPECT_EQ(started.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
 TEST_F(SpeechCapture, LevelsAreZeroForSilenceAndOneAtFullScale) {
     const QString full = server->path(QStringLiteral("full.wav"));
     QProcess::execute(QStringLiteral("sox"),
