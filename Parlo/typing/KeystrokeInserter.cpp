@@ -163,7 +163,11 @@ bool KeystrokeInserter::focusStayed(const Target& target) {
     if (!target.element)
         return true;
     const auto now = focus_.trackedFocus();
-    return now && now->id == target.element->id && !now->isPasswordField();
+    if (now)
+        return now->id == target.element->id && !now->isPasswordField();
+    // A window that is still settling may report focus lost without saying where it went:
+    // then the tree itself tells whether the field still has it.
+    return stillFocused(*target.element);
 }
 
 QCoro::Task<std::optional<int>> KeystrokeInserter::caretOnceShown(const Target& target,

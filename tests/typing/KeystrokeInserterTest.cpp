@@ -466,6 +466,16 @@ TEST_F(KeystrokeInserterTest, StopsWhenFocusMovesBetweenBursts) {
     }
 }
 
+// A window still settling may send a focus-lost event for the field it keeps focused.
+TEST_F(KeystrokeInserterTest, FocusEventsLostWhileTheFieldKeepsFocusDoNotStopTyping) {
+    focus.focused = ParloTyping::FakeFocusInspector::field(QStringLiteral("text"));
+    typer.onType = [&](const QString&) { focus.trackingLost = true; };
+    const QString text(40, QLatin1Char('y'));
+    const auto typed = type(text);
+    EXPECT_FALSE(typed.stop);
+    EXPECT_EQ(typed.typed, text);
+}
+
 // A browser's text area takes Tab as "next field": nothing typed after it may go there.
 TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
     using Field = ParloTyping::FakeFocusInspector;

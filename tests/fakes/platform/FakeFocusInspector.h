@@ -11,13 +11,16 @@ class FakeFocusInspector final : public Parlo::FocusInspector {
 public:
     std::optional<Parlo::FocusedElement> focusedElement() override { return focused; }
     std::optional<Parlo::FocusedElement> trackedFocus() override {
-        if (!focused)
+        if (!focused || trackingLost)
             return std::nullopt;
         Parlo::FocusedElement tracked;
         tracked.id = focused->id;
         tracked.role = focused->role;
         return tracked;
     }
+    // Focus events said the focus left without saying where, while the tree still reports it.
+    bool trackingLost = false;
+
     std::optional<int> caretOf(const Parlo::AccessibleId& id) override {
         if (focused && focused->id == id)
             return focused->caret;
