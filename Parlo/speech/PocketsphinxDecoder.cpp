@@ -1,5 +1,6 @@
 #include "PocketsphinxDecoder.h"
 
+#include "CepstralMeanFile.h"
 #include "EspeakPhonemizer.h"
 #include "IpaToCmuPhones.h"
 #include "ParloCore/dictation/ServiceError.h"
@@ -9,7 +10,9 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/ngram_model.h>
+#include <utility>
 #include <vector>
 
 namespace Parlo {
@@ -27,8 +30,9 @@ QStringList wordsOf(const QStringList& terms) {
 
 } // namespace
 
-PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
-    : pack_(pack) {
+PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanFile)
+    : pack_(pack)
+    , meanFile_(std::move(meanFile)) {
     err_set_logfp(nullptr);
     const QByteArray hmm = pack.acousticModel.toUtf8();
     const QByteArray lm = pack.languageModel.toUtf8();
@@ -47,6 +51,31 @@ PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack)
                 .arg(pack.language));
     }
     phonemizer_ = std::make_unique<EspeakPhonemizer>(pack.language);
+    if (meanFile_.isEmpty())
+        return;
+    if (const auto stored = CepstralMeanFile::read(meanFile_, currentMean().size()))
+        setMean(*stored);
+}
+
+std::vector<float> PocketsphinxDecoder::currentMean() const {
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(cmn->veclen));
+    cmn_live_get(cmn, mean.data());
+    std::vector<float> values;
+    for (const mfcc_t value : mean)
+        values.push_back(static_cast<float>(MFCC2FLOAT(value)));
+    return values;
+}
+
+// The mean also stands for a window's worth of frames already seen, so the decoder's updates
+// move it from there as they would from a mean it had computed itself.
+void PocketsphinxDecoder::setMean(const std::vector<float>& mean) {
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    std::vector<mfcc_t> values(static_cast<std::size_t>(cmn->veclen));
+    cmn_live_get(cmn, values.data());
+    for (std::size_t i = 0; i < std::min(mean.size(), values.size()); ++i)
+        values[i] = FLOAT2MFCC(mean[i]);
+    cmn_live_set(cmn, values.data());
 }
 
 PocketsphinxDecoder::~PocketsphinxDecoder() {
@@ -174,6 +203,8 @@ QString PocketsphinxDecoder::finishUtterance() {
     finishedSegments_.removeAll(QString());
     const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
+    if (!meanFile_.isEmpty())
+        CepstralMeanFile::write(meanFile_, currentMean());
     return text;
 }
 

@@ -31,9 +31,11 @@ public:
     static constexpr std::size_t shortPauseSamples = 16000 / 4;
 
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
-    // little on what was decoded before.
+    // little on what was decoded before. It starts from the estimate in `meanFile` when that
+    // holds a valid one (the model's default otherwise); after each utterance the current
+    // estimate is written back there (no file: nothing is kept).
     // Throws ServiceError when the pack cannot be loaded.
-    explicit PocketsphinxDecoder(const LanguagePack& pack);
+    explicit PocketsphinxDecoder(const LanguagePack& pack, QString meanFile = {});
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
@@ -57,6 +59,8 @@ private:
     void rebuildSearch(const QStringList& terms);
     QString endSegment();
     void decode(std::span<const std::int16_t> samples);
+    std::vector<float> currentMean() const;
+    void setMean(const std::vector<float>& mean);
 
     LanguagePack pack_;
     cmd_ln_s* config_ = nullptr;
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<EspeakPhonemizer> phonemizer_;
     QStringList terms_;
     bool inUtterance_ = false;
+    QString meanFile_;
     bool segmentHasSpeech_ = false;
     std::size_t segmentSamples_ = 0;
     QuietRun quiet_;

@@ -9,6 +9,7 @@
 #include "TranscriptFormatter.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -40,10 +41,19 @@ QString SpeechAnalyzerInput::notInstalledMessage(const QString& language) {
         .arg(display);
 }
 
+QString SpeechAnalyzerInput::meanFileFor(const QString& language) {
+    // The language comes from the pack's manifest: only a plain BCP 47 tag names a file.
+    static const QRegularExpression plainTag(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9]{1,8}(-[A-Za-z0-9]{1,8})*")));
+    if (!plainTag.match(language).hasMatch())
+        return {};
+    return InstalledLanguages::userDirectory() + u'/' + language + QStringLiteral(".cepstral-mean");
+}
+
 SpeechRecogniser& SpeechAnalyzerInput::recogniserFor(const LanguagePack& pack) {
     if (!recogniser_ || recogniser_->pack().directory != pack.directory) {
         recogniser_.reset();
-        recogniser_ = std::make_unique<SpeechRecogniser>(pack);
+        recogniser_ = std::make_unique<SpeechRecogniser>(pack, meanFileFor(pack.language));
     }
     return *recogniser_;
 }

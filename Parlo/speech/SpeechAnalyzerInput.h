@@ -32,6 +32,9 @@ public:
     static QString readableTranscript(const QString& hypothesis, const QStringList& terms);
     // "The <name> speech language isn't installed. …" with the language's display name.
     static QString notInstalledMessage(const QString& language);
+    // Where the recogniser of `language` keeps its cepstral mean between runs, next to the
+    // language packs; empty (nothing kept) unless `language` is a plain BCP 47 tag.
+    static QString meanFileFor(const QString& language);
 
 private:
     SpeechRecogniser& recogniserFor(const LanguagePack& pack);

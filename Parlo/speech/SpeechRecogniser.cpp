@@ -7,8 +7,9 @@
 
 namespace Parlo {
 
-SpeechRecogniser::SpeechRecogniser(LanguagePack pack)
+SpeechRecogniser::SpeechRecogniser(LanguagePack pack, QString meanFile)
     : pack_(std::move(pack))
+    , meanFile_(std::move(meanFile))
     , thread_([this] { run(); }) {}
 
 SpeechRecogniser::~SpeechRecogniser() {
@@ -36,7 +37,7 @@ void SpeechRecogniser::run() {
     std::unique_ptr<PocketsphinxDecoder> decoder;
     QString loadError;
     try {
-        decoder = std::make_unique<PocketsphinxDecoder>(pack_);
+        decoder = std::make_unique<PocketsphinxDecoder>(pack_, meanFile_);
     } catch (const ParloCore::ServiceError& error) {
         loadError = error.description();
     }

@@ -21,7 +21,8 @@ public:
     using Started = std::function<void(QString error)>; // empty error: the utterance runs
     using Finished = std::function<void(QString hypothesis)>;
 
-    explicit SpeechRecogniser(LanguagePack pack);
+    // `meanFile`: where the decoder keeps its estimate of the voice's cepstral mean between runs.
+    explicit SpeechRecogniser(LanguagePack pack, QString meanFile = {});
     ~SpeechRecogniser();
     SpeechRecogniser(const SpeechRecogniser&) = delete;
     SpeechRecogniser& operator=(const SpeechRecogniser&) = delete;
@@ -49,6 +50,7 @@ private:
     void run();
 
     LanguagePack pack_;
+    QString meanFile_;
     LinkedQueue<Request> requests_;
     std::thread thread_;
 };

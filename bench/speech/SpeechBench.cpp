@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,20 @@ Release speakAndRelease(SpeechRecogniser& recogniser, const std::vector<std::int
     return {hypothesis, transcript, latency};
 }
 
+// Word errors of each recording decoded as the first dictation after a start, with the cepstral
+// mean the previous run kept in `meanFile` (none: the model's default).
+double firstDictationWordErrors(const LanguagePack& pack,
+                                const std::vector<SpeechTestData::Utterance>& recordings,
+                                const QString& meanFile) {
+    QStringList references, hypotheses;
+    for (const auto& recording : recordings) {
+        SpeechRecogniser restarted(pack, meanFile);
+        references << recording.reference;
+        hypotheses << SpeechTestData::recognise(restarted, recording.samples);
+    }
+    return SpeechTestData::wordErrorRate(references, hypotheses);
+}
+
 void print(const char* name, double value, const char* unit, int decimals = 2) {
     std::printf("%s: %.*f %s\n", name, decimals, value, unit);
     std::fflush(stdout);
@@ -83,8 +98,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    QTemporaryDir keptMean;
     const double residentBefore = residentMegabytes();
-    SpeechRecogniser recogniser(*pack);
+    SpeechRecogniser recogniser(*pack, keptMean.filePath("en-US.cepstral-mean"));
     SpeechTestData::recognise(recogniser, {}); // returns once the decoder is loaded
     const double decoderMegabytes = residentMegabytes() - residentBefore;
 
@@ -123,6 +139,9 @@ int main(int argc, char* argv[]) {
     print("speech_rtf",
           milliseconds(Clock::now() - decodeStart) / 1000.0 / audioFrames * sampleRate, "x");
     print("speech_wer_librivox_pct", SpeechTestData::wordErrorRate(references, hypotheses), "%");
+    print("speech_wer_first_default_pct", firstDictationWordErrors(*pack, librivox, {}), "%");
+    print("speech_wer_first_kept_pct",
+          firstDictationWordErrors(*pack, librivox, keptMean.filePath("en-US.cepstral-mean")), "%");
 
     std::vector<std::vector<std::int16_t>> generalAudio, termAudio;
     QStringList terms;

@@ -60,6 +60,12 @@ void ParloOnBench::prepareStore() const {
         greeted.remove();
     else if (greeted.open(QIODevice::WriteOnly))
         greeted.close();
+    // Each start hears the bench's synthetic voice as a fresh install does: the voice's kept
+    // cepstral mean suits it worse than the model's default (real recordings are the other way
+    // round, which the recogniser's own tests measure).
+    QDir speech(QDir(storeDirectory()).filePath(QStringLiteral("speech")));
+    for (const QString& kept : speech.entryList({QStringLiteral("*.cepstral-mean")}, QDir::Files))
+        speech.remove(kept);
 }
 
 void ParloOnBench::start() {

@@ -1,6 +1,8 @@
+#include "Parlo/speech/CepstralMeanFile.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "SpeechTestData.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,6 +95,36 @@ TEST(SpeechRecogniser, SentencesSeparatedByPausesAllArriveInOrder) {
     const qsizetype weather = text.indexOf(QStringLiteral("weather"));
     EXPECT_GE(weather, 0) << text.toStdString();
     EXPECT_GT(text.indexOf(QStringLiteral("moment")), weather) << text.toStdString();
+}
+
+// The cepstral mean adapts to the voice and microphone during dictations; what the last run
+// learnt is kept, so the first dictation after a start is heard as well as the later ones.
+TEST(SpeechRecogniser, TheFirstDictationAfterARestartStartsFromTheKeptMean) {
+    const auto recordings = SpeechTestData::librivox();
+    ASSERT_FALSE(recordings.empty());
+    QStringList references, later;
+    QTemporaryDir folder;
+    const QString meanFile = folder.filePath(QStringLiteral("en-US.cepstral-mean"));
+    {
+        SpeechRecogniser recogniser(*LanguagePack::systemEnglish(), meanFile);
+        for (const auto& recording : recordings)
+            SpeechTestData::recognise(recogniser, recording.samples);
+        for (const auto& recording : recordings) {
+            references << recording.reference;
+            later << SpeechTestData::recognise(recogniser, recording.samples);
+        }
+    }
+    ASSERT_TRUE(CepstralMeanFile::read(meanFile, 13));
+
+    QStringList firsts;
+    for (const auto& recording : recordings) {
+        SpeechRecogniser restarted(*LanguagePack::systemEnglish(), meanFile);
+        firsts << SpeechTestData::recognise(restarted, recording.samples);
+    }
+    EXPECT_LE(SpeechTestData::wordErrorRate(references, firsts),
+              SpeechTestData::wordErrorRate(references, later) + 5.0)
+        << firsts.join(u'|').toStdString() << "\n"
+        << later.join(u'|').toStdString();
 }
 
 // Long speech is decoded in pieces split at the short pauses between sentences, so that the

@@ -1,9 +1,13 @@
 #include "Parlo/speech/AudioLevel.h"
+#include "Parlo/speech/CepstralMeanFile.h"
 #include "Parlo/speech/IpaToCmuPhones.h"
 #include "Parlo/speech/LinkedQueue.h"
 #include "Parlo/speech/QuietRun.h"
 #include "Parlo/speech/Resampler.h"
+#include "Parlo/speech/SpeechAnalyzerInput.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -86,6 +90,34 @@ TEST(LinkedQueue, DeliversEveryItemOfEveryProducerInOrder) {
     EXPECT_FALSE(queue.tryPop());
 }
 
+TEST(CepstralMeanFile, ReadsBackOnlyTheExpectedCountOfBoundedNumbers) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("speech/en-US.cepstral-mean"));
+    EXPECT_FALSE(CepstralMeanFile::read(path, 3)) << "no file";
+    CepstralMeanFile::write(path, {52.5f, -3.25f, 0.0f});
+    EXPECT_EQ(CepstralMeanFile::read(path, 3), (std::vector<float>{52.5f, -3.25f, 0.0f}));
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"1 2 3\n", true},    {"1 2\n", false},     {"1 2 3 4\n", false},
+        {"1 nan 3\n", false}, {"1 inf 3\n", false}, {"1 2 200.5\n", false},
+        {"1 two 3\n", false}, {"", false},          {"-199 0 199", true},
+    };
+    for (const auto& test : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(test.text);
+        file.close();
+        EXPECT_EQ(CepstralMeanFile::read(path, 3).has_value(), test.valid) << test.text;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("1 2 3" + QByteArray(600, ' '));
+    file.close();
+    EXPECT_FALSE(CepstralMeanFile::read(path, 3)) << "oversized";
+}
+
 TEST(QuietRun, CountsQuietFramesSinceTheLastLoudOne) {
     QuietRun run;
     const std::vector<std::int16_t> loud(1600, 8000), faint(1600, 40), gap(800, 150);
@@ -100,4 +132,11 @@ TEST(QuietRun, CountsQuietFramesSinceTheLastLoudOne) {
     run.reset();
     run.add(gap); // nothing loud heard yet: only the floor counts
     EXPECT_EQ(run.samples(), 0u);
+}
+
+TEST(SpeechAnalyzerInput, KeepsTheMeanOnlyUnderAPlainLanguageTag) {
+    EXPECT_TRUE(SpeechAnalyzerInput::meanFileFor(QStringLiteral("en-US"))
+                    .endsWith(QStringLiteral("/parlo/speech/en-US.cepstral-mean")));
+    for (const char* tag : {"", "../en-US", "en/US", "en US", "en-", "-en", "en..US", "en-US\n"})
+        EXPECT_EQ(SpeechAnalyzerInput::meanFileFor(QString::fromUtf8(tag)), QString()) << tag;
 }
