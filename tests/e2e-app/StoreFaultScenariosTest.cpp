@@ -199,6 +199,8 @@ TEST_F(StoreFaultScenarios, MirrorServerAwayDuringEditsAndKilledMidPushKeepsEver
     EXPECT_TRUE(windows.shows(QStringLiteral("Connected"), 5000))
         << windows.showing().toStdString();
 
+    EXPECT_FALSE(windows.shows(QStringLiteral("set aside"), 0)) << "the database refused an edit";
+
     // And so they stay after both have been ended, as the files say.
     here->stop();
     there.stop();
