@@ -217,6 +217,12 @@ TEST_F(StoreFaultScenarios, FullDiskUnderTheDataFolderIsToldKeepsTheStoreWholeAn
         GTEST_SKIP() << "mounting a small tmpfs as the data folder needs root";
     mount.path = folder;
     const QString history = QDir(folder).filePath(ParloCore::Store::localFileName);
+    const QString synced = QDir(folder).filePath(ParloCore::Store::syncedFileName);
+    const auto expectFilesWhole = [&](const char* when) {
+        for (const QString& file : {history, synced})
+            EXPECT_EQ(readColumn(file, "PRAGMA integrity_check"), QStringList{QStringLiteral("ok")})
+                << file.toStdString() << " " << when;
+    };
     const auto sessions = [&] {
         return readColumn(history, "SELECT count(*) FROM DictationSessionRecord").value(0).toInt();
     };
@@ -229,7 +235,7 @@ TEST_F(StoreFaultScenarios, FullDiskUnderTheDataFolderIsToldKeepsTheStoreWholeAn
     waitUntil([&] { return sessions() == 1; }, 5000, QStringLiteral("the first dictation saved"));
 
     // The disk fills: the next dictation is still typed, the user is told that it cannot be
-    // saved, and the file keeps only whole records.
+    // saved, and the files stay whole with only whole records.
     QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'x');
@@ -240,7 +246,7 @@ TEST_F(StoreFaultScenarios, FullDiskUnderTheDataFolderIsToldKeepsTheStoreWholeAn
     ParloWindows windows(*bench_, *parlo);
     EXPECT_TRUE(windows.shows(QStringLiteral("Parlo couldn't save your changes"), 10000))
         << windows.showing().toStdString();
-    EXPECT_EQ(readColumn(history, "PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    expectFilesWhole("with the disk full");
     EXPECT_EQ(sessions(), 1);
     EXPECT_EQ(drafts(), 1);
 
@@ -250,7 +256,7 @@ TEST_F(StoreFaultScenarios, FullDiskUnderTheDataFolderIsToldKeepsTheStoreWholeAn
     waitUntil([&] { return sessions() == 3; }, 10000,
               QStringLiteral("both dictations saved once space returned"));
     parlo->stop();
-    EXPECT_EQ(readColumn(history, "PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    expectFilesWhole("after parlo ended");
     EXPECT_EQ(sessions(), 3);
     EXPECT_EQ(drafts(), 3);
 }
