@@ -1,5 +1,6 @@
 // A day of use in one run: many mixed whole dictations with one real parlo on the desktop bench.
-// The count comes from the first argument or PARLO_SOAK_DICTATIONS (default 1,000).
+// The count comes from the first argument or PARLO_SOAK_DICTATIONS (default 1,000). A progress
+// line comes every 50 dictations; SIGTERM or SIGINT ends the run early with the figures so far.
 
 #include "DictationSoak.h"
 
@@ -7,6 +8,7 @@
 #include "bench/DesktopBench.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
 using namespace ParloBench;
@@ -14,6 +16,13 @@ using namespace ParloBench;
 namespace {
 
 constexpr int defaultDictations = 1000;
+constexpr int progressEvery = 50;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) {
+    stopRequested = 1;
+}
 
 int dictationCount(const QStringList& arguments) {
     bool ok = false;
@@ -38,7 +47,17 @@ int main(int argc, char* argv[]) {
     bench.applyToThisProcess();
     BenchTarget target(bench);
 
-    const DictationSoak::Figures figures = DictationSoak(bench, target).run(dictations);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
+    const auto afterDictation = [](const DictationSoak::Figures& sofar) {
+        if (sofar.dictations % progressEvery == 0)
+            std::printf("soak progress: %d dictations, %d delivered exactly once, %d stuck\n",
+                        sofar.dictations, sofar.deliveredExactlyOnce, sofar.stuckStates);
+        std::fflush(stdout);
+        return stopRequested == 0;
+    };
+    const DictationSoak::Figures figures =
+        DictationSoak(bench, target).run(dictations, afterDictation);
 
     for (const QString& problem : figures.problems)
         std::fprintf(stderr, "%s\n", qPrintable(problem));

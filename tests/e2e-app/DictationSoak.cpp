@@ -222,7 +222,7 @@ DictationSoak::DictationSoak(DesktopBench& bench, BenchTarget& target)
     : bench_(bench)
     , target_(target) {}
 
-DictationSoak::Figures DictationSoak::run(int dictations) {
+DictationSoak::Figures DictationSoak::run(int dictations, const AfterDictation& afterDictation) {
     const SpeechSample speech =
         SpeechSamples::synthesize(utterance, bench_.filePath(QStringLiteral("soak.wav")));
     ParloOnBench::Options options;
@@ -234,34 +234,37 @@ DictationSoak::Figures DictationSoak::run(int dictations) {
     // Short runs compare with an earlier dictation than the 50th, so that they compare at all.
     const int reference =
         dictations >= 5 * referenceDictation ? referenceDictation : std::max(1, dictations / 5);
+    const auto measure = [&](double& resident, int& descriptors) {
+        pause(500);
+        resident = ProcessUsage::residentMegabytes(pid);
+        descriptors = ProcessUsage::openFileDescriptors(pid);
+    };
 
     Figures figures;
-    figures.dictations = dictations;
-    for (int number = 1; number <= dictations; ++number) {
+    bool goOn = true;
+    for (int number = 1; number <= dictations && goOn; ++number) {
         const Kind kind = cycle[std::size_t(number - 1) % cycle.size()];
         bool delivered = false;
         const QString problem = user.dictate(number, kind, delivered);
+        figures.dictations = number;
         figures.expectedHistoryRows += delivered ? 1 : 0;
         if (problem.isEmpty())
             ++figures.deliveredExactlyOnce;
         else
             figures.problems << QStringLiteral("dictation %1: %2").arg(number).arg(problem);
+        if (afterDictation && number < dictations)
+            goOn = afterDictation(figures);
+        const bool last = number == dictations || !goOn;
         const bool endsIdle = kind == Kind::cancelled || kind == Kind::undone ||
                               kind == Kind::reviewedCopied || !problem.isEmpty();
-        if ((endsIdle || number == reference || number == dictations) &&
-            !user.returnsToIdle(10000)) {
+        if ((endsIdle || number == reference || last) && !user.returnsToIdle(10000)) {
             ++figures.stuckStates;
             figures.problems << QStringLiteral("dictation %1: never returned to idle").arg(number);
         }
-        if (number == reference || number == dictations) {
-            pause(500);
-            const double resident = ProcessUsage::residentMegabytes(pid);
-            const int descriptors = ProcessUsage::openFileDescriptors(pid);
-            (number == reference ? figures.residentMegabytesAtReference
-                                 : figures.residentMegabytesAtEnd) = resident;
-            (number == reference ? figures.fileDescriptorsAtReference
-                                 : figures.fileDescriptorsAtEnd) = descriptors;
-        }
+        if (number == reference)
+            measure(figures.residentMegabytesAtReference, figures.fileDescriptorsAtReference);
+        if (last)
+            measure(figures.residentMegabytesAtEnd, figures.fileDescriptorsAtEnd);
     }
     parlo.stop();
     figures.historyRows =

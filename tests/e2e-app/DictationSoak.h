@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ParloBench {
 
@@ -17,7 +18,7 @@ class DesktopBench;
 class DictationSoak {
 public:
     struct Figures {
-        int dictations = 0;
+        int dictations = 0;           // made so far
         int deliveredExactlyOnce = 0; // typed once, or deliberately not at all
         int stuckStates = 0;          // the panel never went back to idle
         double residentMegabytesAtReference = 0;
@@ -39,9 +40,13 @@ public:
 
     DictationSoak(DesktopBench& bench, BenchTarget& target);
 
+    // Called after each dictation with the figures so far; returning false ends the run there
+    // (parlo is still measured, ended and its history read).
+    using AfterDictation = std::function<bool(const Figures&)>;
+
     // Starts parlo, makes `dictations` dictations, ends parlo and reads its store; throws
     // BenchError when the bench itself fails (a dictation that goes wrong is only counted).
-    Figures run(int dictations);
+    Figures run(int dictations, const AfterDictation& afterDictation = {});
 
 private:
     DesktopBench& bench_;

@@ -15,6 +15,9 @@ Rectangle {
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 6
     radius: height / 2
+    // Read out as its text; the colour says nothing to a screen reader.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     color: kind === "good" ? Theme.goodFill
          : kind === "warn" ? Theme.warnFill
          : kind === "danger" ? Theme.dangerFill : Theme.subtleFill

@@ -1,0 +1,61 @@
+#include "ParloWindows.h"
+
+#include "ParloOnBench.h"
+
+#include "bench/BenchError.h"
+#include "bench/BenchWait.h"
+#include "bench/DesktopBench.h"
+
+namespace ParloBench {
+namespace {
+
+const QString libraryButton = QStringLiteral("Dictionary & History…");
+
+QString application() {
+    return QString::fromLatin1(ParloOnBench::application);
+}
+
+} // namespace
+
+ParloWindows::ParloWindows(const DesktopBench& bench, const ParloOnBench& parlo)
+    : bench_(bench)
+    , parlo_(parlo)
+    , keyboard_(bench)
+    , pointer_(bench) {}
+
+void ParloWindows::openSetup() {
+    pointer_.click(bench_.windowGeometry(parlo_.trayIconWindow()).center());
+    controls_.waitFor(application(), libraryButton, pushButton);
+}
+
+void ParloWindows::openLibrary() {
+    click(libraryButton);
+    controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
+}
+
+void ParloWindows::click(const QString& name, const QString& role, int timeoutMs) {
+    pointer_.click(controls_.waitForSettled(application(), name, role, timeoutMs).centre());
+}
+
+void ParloWindows::addTerm(const QString& term) {
+    keyboard_.tap(QStringLiteral("ctrl+n"));
+    controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
+    keyboard_.type(term);
+    click(QStringLiteral("Add"));
+    controls_.waitFor(application(), term, QStringLiteral("label"));
+}
+
+bool ParloWindows::shows(const QString& fragment, int timeoutMs) const {
+    try {
+        waitUntil([&] { return controls_.shows(application(), fragment); }, timeoutMs, fragment);
+        return true;
+    } catch (const BenchError&) {
+        return false;
+    }
+}
+
+QString ParloWindows::showing() const {
+    return AtspiControls::describe(controls_.showing(application()));
+}
+
+} // namespace ParloBench
