@@ -144,6 +144,58 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
               QStringLiteral("Undo to remove the text"));
 }
 
+// The review card answers Return and Escape while the keyboard focus stays in the target, until
+// the user types on there.
+TEST_F(DictationScenarios, ReviewCardAnswersReturnAndEscapeTypedInTheTarget) {
+    struct Case {
+        const char* name;
+        QString typedFirst; // typed into the target while the card shows
+        QString key;
+        bool inserts;
+        bool cardStays;
+    };
+    const Case cases[] = {
+        {"Return inserts", {}, QStringLiteral("Return"), true, false},
+        {"Escape dismisses", {}, QStringLiteral("Escape"), false, false},
+        {"Return after typing on goes to the target", QStringLiteral("ok"),
+         QStringLiteral("Return"), false, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        ParloOnBench::Options options;
+        options.reviewBeforeInserting = true;
+        auto parlo = startParlo(options);
+        target_->focus(QStringLiteral("area"));
+
+        dictateHolding();
+        controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"),
+                                 QStringLiteral("push button"), 15000);
+        ASSERT_EQ(target_->report().focus, QStringLiteral("area"));
+        if (!test.typedFirst.isEmpty())
+            keyboard_.type(test.typedFirst);
+        keyboard_.tap(test.key);
+
+        if (test.inserts) {
+            const QString typed = waitForText(QStringLiteral("area"));
+            expectMostOfSentence(typed);
+            EXPECT_FALSE(typed.contains(u'\n')) << "the Return reached the target";
+        } else if (!test.cardStays) {
+            parlo->waitForPanel(false, 5000);
+            pause(500);
+            EXPECT_EQ(target_->field(QStringLiteral("area")).text, QString());
+        } else {
+            waitUntil(
+                [&] {
+                    return target_->field(QStringLiteral("area")).text == test.typedFirst + u'\n';
+                },
+                3000, QStringLiteral("the typed text and the Return in the target"));
+            EXPECT_FALSE(parlo->visiblePanelWindow().isEmpty()) << "the card went away";
+        }
+        EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+    }
+}
+
 TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack) {
     ParloOnBench::Options options;
     options.reviewBeforeInserting = true;

@@ -38,6 +38,15 @@ ColumnLayout {
 
     spacing: 12
 
+    // Escape, while the panel has the keyboard for editing, leaves the editor without storing
+    // the draft and keeps the card.
+    Keys.onEscapePressed: (event) => {
+        if (preview.isEditing) {
+            preview.isEditing = false
+            event.accepted = true
+        }
+    }
+
     Component.onCompleted: {
         selection = viewModel.preset
         appeared = true
@@ -53,12 +62,6 @@ ColumnLayout {
     Connections {
         target: preview.viewModel
         function onPresetChanged() { preview.selection = preview.viewModel.preset }
-    }
-
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: preview.insertEnabled
-        onActivated: preview.insertAtCursor()
     }
 
     SegmentedControl {
