@@ -222,6 +222,49 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
     parlo->waitForPanel(false, 3000);
 }
 
+// On the bench's 1280×800 screen the Setup window is a fixed 480 wide, no taller than the
+// screen, cannot be resized, and its last rows scroll into reach.
+TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
+    auto parlo = startParlo();
+    openSetupFromTray(*parlo);
+    const QString setup = waitForWindow(*parlo, QStringLiteral("Parlo"));
+    pause(300);
+    const QRect window = bench_->windowGeometry(setup);
+    const QRect screen(QPoint(0, 0), bench_->screenSize());
+    EXPECT_EQ(window.width(), 480);
+    EXPECT_TRUE(screen.contains(window))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+
+    const QString hints =
+        QString::fromUtf8(bench_->runChecked({QStringLiteral("xprop"), QStringLiteral("-id"), setup,
+                                              QStringLiteral("WM_NORMAL_HINTS")}));
+    const QString size = QStringLiteral("%1 by %2").arg(window.width()).arg(window.height());
+    EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: ") + size) &&
+                hints.contains(QStringLiteral("maximum size: ") + size))
+        << hints.toStdString();
+
+    // The wheel over the window scrolls to its end.
+    bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                        QString::number(window.center().x()), QString::number(window.center().y()),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
+                        QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+    pause(400);
+    for (const auto& [name, role] :
+         {std::pair{QStringLiteral("Exit"), pushButton},
+          std::pair{QStringLiteral("Start at login"), QStringLiteral("check box")}}) {
+        const AccessibleControl control = controls_.waitForSettled(application(), name, role, 3000);
+        EXPECT_TRUE(window.contains(control.extents)) << name.toStdString();
+    }
+    click(QStringLiteral("Start at login"), QStringLiteral("check box"));
+    waitUntil(
+        [&] {
+            return QFileInfo::exists(
+                bench_->environment().value(QStringLiteral("XDG_CONFIG_HOME")) +
+                QStringLiteral("/autostart/parlo.desktop"));
+        },
+        3000, QStringLiteral("the autostart entry"));
+}
+
 TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {
     auto parlo = startParlo();
     openLibrary(*parlo);
