@@ -6,6 +6,7 @@
 #include "ParloCore/store/Store.h"
 #include "ParloCore/store/TranscriptDraftRecord.h"
 #include "bench/AtspiControls.h"
+#include "bench/AtspiFocusReader.h"
 #include "bench/BenchError.h"
 #include "bench/BenchKeyboard.h"
 #include "bench/BenchPointer.h"
@@ -46,8 +47,16 @@ protected:
 
     static void TearDownTestSuite() { delete bench_; }
 
-    // Every scenario starts with nothing stored.
-    void SetUp() override { forgetStore(); }
+    // Every scenario starts with nothing stored and without start at login.
+    void SetUp() override {
+        forgetStore();
+        QFile::remove(autostartEntry());
+    }
+
+    static QString autostartEntry() {
+        return bench_->environment().value(QStringLiteral("XDG_CONFIG_HOME")) +
+               QStringLiteral("/autostart/parlo.desktop");
+    }
 
     static void forgetStore() { QDir(ParloOnBench::storeDirectory(*bench_)).removeRecursively(); }
 
@@ -180,7 +189,39 @@ protected:
         return *nearest;
     }
 
+    // The name of the object with the keyboard focus in Parlo, empty when there is none.
+    QString focusedName() const {
+        const std::optional<AccessibleField> field = focusReader_.focusedField(application());
+        return field ? field->name : QString();
+    }
+
+    // Presses Tab until the focus comes back to where it started; the names it met, in order.
+    QStringList tabWalk() {
+        QStringList names;
+        for (int step = 0; step < 30; ++step) {
+            keyboard_.tap(QStringLiteral("Tab"));
+            pause(150);
+            const QString name = focusedName();
+            if (!names.isEmpty() && name == names.first())
+                break;
+            names.append(name);
+        }
+        return names;
+    }
+
+    // Tabs to the control named `name`; throws BenchError when the walk never reaches it.
+    void tabTo(const QString& name) {
+        for (int step = 0; step < 30; ++step) {
+            if (focusedName() == name)
+                return;
+            keyboard_.tap(QStringLiteral("Tab"));
+            pause(120);
+        }
+        throw BenchError(QStringLiteral("Tab never reached \"%1\"").arg(name));
+    }
+
     static inline DesktopBench* bench_ = nullptr;
+    AtspiFocusReader focusReader_;
     BenchKeyboard keyboard_{*bench_};
     BenchPointer pointer_{*bench_};
     AtspiControls controls_;
@@ -256,13 +297,106 @@ TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
         EXPECT_TRUE(window.contains(control.extents)) << name.toStdString();
     }
     click(QStringLiteral("Start at login"), QStringLiteral("check box"));
-    waitUntil(
+    waitUntil([&] { return QFileInfo::exists(autostartEntry()); }, 3000,
+              QStringLiteral("the autostart entry"));
+}
+
+// Every control of Setup is reached with Tab, in the order they show, and works from the
+// keyboard alone; Ctrl+W closes the window.
+TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
+    auto parlo = startParlo();
+    openSetupFromTray(*parlo);
+    waitForWindow(*parlo, QStringLiteral("Parlo"));
+    pause(300);
+
+    const QStringList walk = tabWalk();
+    const QStringList expected{QStringLiteral("Change"),
+                               QStringLiteral("Language"),
+                               QStringLiteral("Default style"),
+                               QStringLiteral("Review before inserting"),
+                               QStringLiteral("Keep recent dictations"),
+                               QStringLiteral("Start at login"),
+                               libraryButton,
+                               QStringLiteral("Exit")};
+    qsizetype at = -1;
+    for (const QString& name : expected) {
+        const qsizetype found = walk.indexOf(name, at + 1);
+        EXPECT_GT(found, at) << name.toStdString() << " in " << walk.join(u'|').toStdString();
+        at = std::max(at, found);
+    }
+
+    tabTo(QStringLiteral("Review before inserting"));
+    keyboard_.tap(QStringLiteral("space"));
+    tabTo(QStringLiteral("Keep recent dictations"));
+    keyboard_.tap(QStringLiteral("Return"));
+    tabTo(QStringLiteral("Default style"));
+    keyboard_.tap(QStringLiteral("Left"));
+    waitForStored(
         [&] {
-            return QFileInfo::exists(
-                bench_->environment().value(QStringLiteral("XDG_CONFIG_HOME")) +
-                QStringLiteral("/autostart/parlo.desktop"));
+            auto store = parlo->openStore();
+            const QList<ParloCore::Settings*> rows =
+                store->mainContext().fetch<ParloCore::Settings>();
+            return !rows.isEmpty() && rows.first()->reviewBeforeInserting() &&
+                   !rows.first()->historyEnabled() &&
+                   rows.first()->preferredRewritePresetKey() == QStringLiteral("polished");
         },
-        3000, QStringLiteral("the autostart entry"));
+        QStringLiteral("review on, history off and the Polished style in the store"));
+
+    tabTo(QStringLiteral("Start at login"));
+    keyboard_.tap(QStringLiteral("space"));
+    waitUntil([&] { return QFileInfo::exists(autostartEntry()); }, 3000,
+              QStringLiteral("the autostart entry"));
+
+    // The language menu opens with Return and closes with Escape, leaving the window open.
+    tabTo(QStringLiteral("Language"));
+    keyboard_.tap(QStringLiteral("Return"));
+    controls_.waitFor(application(), QStringLiteral("English (United States)"));
+    keyboard_.tap(QStringLiteral("Escape"));
+    controls_.waitUntilGone(application(), QStringLiteral("English (United States)"));
+    EXPECT_FALSE(parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty());
+
+    keyboard_.tap(QStringLiteral("ctrl+w"));
+    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+              QStringLiteral("Ctrl+W to close Setup"));
+}
+
+// The library from the keyboard: the section control, the rows (arrows select, Delete asks),
+// the buttons; Escape closes the window.
+TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
+    ParloOnBench parlo(*bench_, {});
+    seedTerms(parlo, {QStringLiteral("Kubernetes"), QStringLiteral("Okafor")});
+    parlo.start();
+    openLibrary(parlo);
+    controls_.waitFor(application(), QStringLiteral("Okafor"), label);
+    pause(300);
+
+    const QStringList walk = tabWalk();
+    for (const QString& name :
+         {QStringLiteral("Section"), QStringLiteral("dictionaryTable"), QStringLiteral("+ Add"),
+          QStringLiteral("Import…"), QStringLiteral("Export…")})
+        EXPECT_TRUE(walk.contains(name))
+            << name.toStdString() << " in " << walk.join(u'|').toStdString();
+
+    // Down selects the second term; Delete asks about it, and the confirmation deletes it.
+    tabTo(QStringLiteral("dictionaryTable"));
+    keyboard_.tap(QStringLiteral("Down"));
+    keyboard_.tap(QStringLiteral("Delete"));
+    // The confirmation opens on "Cancel"; Tab goes on to its "Delete".
+    controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
+    pause(200);
+    keyboard_.tap(QStringLiteral("Tab"));
+    keyboard_.tap(QStringLiteral("space"));
+    controls_.waitUntilGone(application(), QStringLiteral("Okafor"));
+    waitForStored([&] { return storedTerms(parlo) == QStringList{QStringLiteral("Kubernetes")}; },
+                  QStringLiteral("the term deleted from the keyboard to leave the store"));
+
+    tabTo(QStringLiteral("Section"));
+    keyboard_.tap(QStringLiteral("Right"));
+    controls_.waitFor(application(), QStringLiteral("No History"), {});
+
+    keyboard_.tap(QStringLiteral("Escape"));
+    waitUntil([&] { return parlo.visibleWindowTitled(libraryTitle).isEmpty(); }, 3000,
+              QStringLiteral("Escape to close the library"));
 }
 
 TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {

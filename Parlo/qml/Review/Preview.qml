@@ -64,6 +64,14 @@ ColumnLayout {
         function onPresetChanged() { preview.selection = preview.viewModel.preset }
     }
 
+    // Return while the panel has the keyboard; a Return typed in the user's application comes
+    // through the keyboard tap instead (CaptureRootView.insertAtCursor).
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: preview.insertEnabled
+        onActivated: preview.insertAtCursor()
+    }
+
     SegmentedControl {
         objectName: "stylePicker"
         label: qsTr("Style")
