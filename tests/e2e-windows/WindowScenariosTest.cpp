@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -397,6 +398,67 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
     keyboard_.tap(QStringLiteral("Escape"));
     waitUntil([&] { return parlo.visibleWindowTitled(libraryTitle).isEmpty(); }, 3000,
               QStringLiteral("Escape to close the library"));
+}
+
+// What a screen reader gets of Setup and of the library: the names, roles and states of their
+// texts and controls.
+TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
+    struct Expected {
+        QString name;
+        QString role;
+        std::optional<bool> checked = std::nullopt;
+        std::optional<bool> enabled = std::nullopt;
+    };
+    const QString heading = QStringLiteral("heading");
+    const QString checkBox = QStringLiteral("check box");
+    const auto check = [&](const QList<Expected>& expectations) {
+        const QList<AccessibleControl> shown = controls_.showing(application());
+        for (const Expected& expected : expectations) {
+            SCOPED_TRACE(expected.name.toStdString());
+            const auto found = std::find_if(shown.begin(), shown.end(), [&](const auto& control) {
+                return control.name == expected.name && control.role == expected.role;
+            });
+            ASSERT_NE(found, shown.end()) << AtspiControls::describe(shown).toStdString();
+            if (expected.checked) {
+                EXPECT_EQ(found->checked, *expected.checked);
+            }
+            if (expected.enabled) {
+                EXPECT_EQ(found->enabled, *expected.enabled);
+            }
+        }
+    };
+
+    ParloOnBench::Options options;
+    options.styleKey = QStringLiteral("polished");
+    auto parlo = startParlo(options);
+    openSetupFromTray(*parlo);
+    controls_.waitFor(application(), QStringLiteral("Permissions"), heading);
+    check({
+        {QStringLiteral("Permissions"), heading},
+        {QStringLiteral("Dictation"), heading},
+        {QStringLiteral("Provider health"), heading},
+        {QStringLiteral("Microphone"), label},
+        {QStringLiteral("Needed so Parlo can insert text into the app you're using."), label},
+        {QStringLiteral("Granted"), label},
+        {QStringLiteral("Speech (on-device)"), label},
+        {QStringLiteral("Ready"), label},
+        {QStringLiteral("Concise"), checkBox, false, true},
+        {QStringLiteral("Polished"), checkBox, true, true},
+        {QStringLiteral("Literal"), checkBox, false, true},
+        {QStringLiteral("Review before inserting"), checkBox, false},
+        {QStringLiteral("Keep recent dictations"), checkBox, true},
+        {QStringLiteral("Exit"), pushButton, std::nullopt, true},
+    });
+
+    click(libraryButton);
+    waitForWindow(*parlo, libraryTitle);
+    controls_.waitFor(application(), QStringLiteral("No Terms"), {});
+    check({
+        {QStringLiteral("Dictionary"), checkBox, true},
+        {QStringLiteral("History"), checkBox, false},
+        {QStringLiteral("Language model"), label},
+        {QStringLiteral("Import…"), pushButton, std::nullopt, true},
+    });
 }
 
 TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {

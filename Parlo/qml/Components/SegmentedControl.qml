@@ -72,6 +72,10 @@ Rectangle {
 
                 objectName: "segment_" + modelData.value
                 text: modelData.title
+                // Checkable for the checked state that assistive technologies read; the
+                // selection, not a click, decides it.
+                checkable: true
+                checked: selected
                 enabled: !disabledOption
                 opacity: disabledOption ? 0.4 : 1
                 focusPolicy: Qt.NoFocus
@@ -88,7 +92,10 @@ Rectangle {
                 Accessible.checkable: true
                 Accessible.checked: selected
 
-                onClicked: control.activated(segment.modelData.value)
+                onClicked: {
+                    segment.checked = Qt.binding(function() { return segment.selected })
+                    control.activated(segment.modelData.value)
+                }
 
                 contentItem: Text {
                     text: segment.text

@@ -35,6 +35,8 @@ Rectangle {
 
         Text {
             text: badge.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: badge.ink
             font.pixelSize: Typography.subheadline
             font.weight: Font.DemiBold

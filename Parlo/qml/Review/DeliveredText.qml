@@ -41,6 +41,8 @@ Item {
         wrapMode: TextEdit.Wrap
         textFormat: body.showsDiff ? TextEdit.RichText : TextEdit.PlainText
         text: body.showsDiff ? body.richText : body.shown
+        Accessible.role: Accessible.StaticText
+        Accessible.name: body.shown
         font.pixelSize: Typography.body
         color: body.textColor
         selectionColor: Theme.accent

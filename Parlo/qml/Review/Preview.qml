@@ -94,6 +94,8 @@ ColumnLayout {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: qsTr("%1 — literal transcript only.").arg(preview.viewModel.rewriteUnavailableReason)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.muted
     }
@@ -123,6 +125,8 @@ ColumnLayout {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: visible ? preview.viewModel.insertionError : ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.danger
     }
