@@ -516,7 +516,7 @@ TEST_F(WindowScenarios, HistoryRowDeletedAfterConfirmationLeavesTheStore) {
     parlo.start();
 
     openLibrary(parlo);
-    click(QStringLiteral("History"));
+    click(QStringLiteral("History"), QStringLiteral("check box"));
     const AccessibleControl row = controls_.waitFor(application(), doomed, label);
     controls_.waitFor(application(), kept, label);
 
@@ -580,7 +580,7 @@ TEST_F(WindowScenarios, WindowsInLightAndDark) {
         controls_.waitFor(application(), QStringLiteral("pgvector"), label);
         shoot(library, QStringLiteral("library-dictionary"));
 
-        click(QStringLiteral("History"));
+        click(QStringLiteral("History"), QStringLiteral("check box"));
         controls_.waitFor(application(),
                           QStringLiteral("Send the quarterly numbers to finance before noon."),
                           label);
