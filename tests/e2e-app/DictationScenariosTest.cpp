@@ -11,7 +11,10 @@
 #include "bench/SpeechSamples.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ParloBench;
 
@@ -134,6 +137,31 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
     dictateHolding();
     controls_.waitFor(application(), QStringLiteral("Insert at Cursor"), {}, 15000);
     EXPECT_TRUE(target_->field(QStringLiteral("area")).text.isEmpty()) << "typed before Insert";
+    // What a screen reader gets of the card: the card's title, the transcript, the style
+    // segments with the one in use checked, and the buttons with their states.
+    const QList<AccessibleControl> card = controls_.showing(application());
+    const auto shown = [&](const QString& role,
+                           const std::function<bool(const AccessibleControl&)>& matches) {
+        return std::any_of(card.begin(), card.end(), [&](const AccessibleControl& control) {
+            return control.role == role && matches(control);
+        });
+    };
+    const auto named = [](const QString& name, std::optional<bool> checked = std::nullopt) {
+        return [name, checked](const AccessibleControl& control) {
+            return control.name == name && (!checked || control.checked == *checked);
+        };
+    };
+    const QString checkBox = QStringLiteral("check box");
+    const QString pushButton = QStringLiteral("push button");
+    EXPECT_TRUE(shown(QStringLiteral("heading"), named(QStringLiteral("Literal"))));
+    EXPECT_TRUE(shown(QStringLiteral("label"), [](const AccessibleControl& control) {
+        return control.name.split(u' ', Qt::SkipEmptyParts).size() >= 5;
+    })) << "no transcript";
+    EXPECT_TRUE(shown(checkBox, named(QStringLiteral("Literal"), true)));
+    EXPECT_TRUE(shown(checkBox, named(QStringLiteral("Polished"), false)));
+    EXPECT_TRUE(shown(pushButton, named(QStringLiteral("Insert at Cursor"))));
+    EXPECT_TRUE(shown(pushButton, named(QStringLiteral("Edit"))))
+        << AtspiControls::describe(card).toStdString();
     clickButton(QStringLiteral("Insert at Cursor"));
 
     expectMostOfSentence(waitForText(QStringLiteral("area")));
