@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace Parlo {
 
@@ -138,9 +139,12 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                                             platform_.panel.get());
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
-        if (tap_)
-            tap_->setEscapeCancellable(escapeIsCancellable(state));
+        if (!state.is(DictationState::Kind::preview))
+            typedOnSinceReview_ = false;
+        updateActionKeys();
     };
+    QObject::connect(panel_.get(), &CapturePanel::reviewKeysChanged, this,
+                     &AppController::updateActionKeys);
 
     tap_ = platform_.keyboardTap.get();
     monitor_ = std::make_unique<ShortcutMonitor>(
@@ -156,14 +160,50 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                              "The shortcut is in use by another application. Open Parlo from "
                              "the tray → Setup → Shortcut → Change to choose another."));
                      });
+    monitor_->setReturnHandler([this] { return handleReturn(); });
+    QObject::connect(monitor_.get(), &ShortcutMonitor::keyPassed, this, [this] {
+        if (reviewKeysWanted()) {
+            typedOnSinceReview_ = true;
+            updateActionKeys();
+        }
+    });
     monitor_->start();
 }
 
 AppController::~AppController() = default;
 
+// The review card answers Return and Escape typed in the user's application, where the focus
+// stays, until the user types on there; while its editor is open the panel has them itself.
+bool AppController::reviewKeysWanted() const {
+    return controller_->state().is(DictationState::Kind::preview) && !typedOnSinceReview_ &&
+           !panel_->editing();
+}
+
+bool AppController::escapeWanted() const {
+    const DictationState& state = controller_->state();
+    return state.is(DictationState::Kind::preview) ? reviewKeysWanted()
+                                                   : escapeIsCancellable(state);
+}
+
+void AppController::updateActionKeys() {
+    if (!tap_)
+        return;
+    tap_->setEscapeCancellable(escapeWanted());
+    tap_->setReturnActionable(reviewKeysWanted() && panel_->insertReady());
+}
+
+// The insertion runs once the tap has let the keyboard go: while the key's grab holds it, the
+// check for another client's keyboard grab would find this one.
+bool AppController::handleReturn() {
+    if (!reviewKeysWanted() || !panel_->insertReady())
+        return false;
+    QTimer::singleShot(0, panel_.get(), [panel = panel_.get()] { panel->insertFromKeyboard(); });
+    return true;
+}
+
 bool AppController::handleEscape() {
     const DictationState& state = controller_->state();
-    if (!escapeIsCancellable(state))
+    if (!escapeWanted())
         return false;
     if (state.is(DictationState::Kind::capturing))
         controller_->cancelCapture();

@@ -32,8 +32,9 @@ public:
     explicit AppController(ParloCore::ModelContainer& container, QObject* parent = nullptr);
     ~AppController() override;
 
-    // The Escape key while the monitor watches: true when it was consumed.
+    // The Escape and Return keys while the monitor watches: true when they were consumed.
     bool handleEscape();
+    bool handleReturn();
 
     // The settings row, or null when the store cannot give one.
     static ParloCore::Settings* readSettings(ParloCore::ModelContainer& container);
@@ -48,6 +49,11 @@ public:
     WindowActivation& activation() const { return *platform_.activation; }
 
 private:
+    bool reviewKeysWanted() const;
+    bool escapeWanted() const;
+    // Tells the tap which of Escape and Return Parlo has a use for now.
+    void updateActionKeys();
+
     ParloCore::ModelContainer& container_;
     std::shared_ptr<ParloCore::SystemClock> clock_;
     PlatformServices platform_;
@@ -58,6 +64,8 @@ private:
     std::unique_ptr<CapturePanel> panel_;
     ParloCore::KeyboardTap* tap_ = nullptr;
     std::unique_ptr<ParloCore::ShortcutMonitor> monitor_;
+    // A key went to the user's application while the review card showed.
+    bool typedOnSinceReview_ = false;
 };
 
 } // namespace Parlo

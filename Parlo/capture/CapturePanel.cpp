@@ -47,14 +47,29 @@ CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn
 
     connect(view_.get(), &QWindow::widthChanged, this, &CapturePanel::keepOnScreen);
     connect(view_.get(), &QWindow::heightChanged, this, &CapturePanel::keepOnScreen);
-    if (QQuickItem* root = view_->rootObject())
+    if (QQuickItem* root = view_->rootObject()) {
         connect(root, SIGNAL(wantsKeyboardChanged()), this, SLOT(followKeyboardWish()));
+        connect(root, SIGNAL(insertReadyChanged()), this, SIGNAL(reviewKeysChanged()));
+    }
     if (windowing_)
         connect(windowing_, &PanelWindowing::compositingChanged, this,
                 &CapturePanel::followCompositing);
 }
 
 CapturePanel::~CapturePanel() = default;
+
+bool CapturePanel::insertReady() const {
+    const QQuickItem* root = view_->rootObject();
+    return root && root->property("insertReady").toBool();
+}
+
+bool CapturePanel::insertFromKeyboard() {
+    QQuickItem* root = view_->rootObject();
+    QVariant ran;
+    if (root)
+        QMetaObject::invokeMethod(root, "insertAtCursor", Q_RETURN_ARG(QVariant, ran));
+    return ran.toBool();
+}
 
 void CapturePanel::update(const ParloCore::DictationState& state) {
     if (state.is(ParloCore::DictationState::Kind::idle)) {
@@ -125,6 +140,7 @@ void CapturePanel::followKeyboardWish() {
         for (const auto delay : focusSettleChecks)
             QTimer::singleShot(delay, &viewModel_, &CaptureViewModel::refreshServices);
     }
+    emit reviewKeysChanged();
 }
 
 } // namespace Parlo

@@ -37,6 +37,17 @@ public:
 
     QQuickView& window() const { return *view_; }
 
+    // The review shows and its default action (Insert at Cursor) can run.
+    bool insertReady() const;
+    // The review editor is open and the panel holds the keyboard.
+    bool editing() const { return hasKeyboard_; }
+    // Runs the review's default action for a Return typed elsewhere; false when it cannot run.
+    bool insertFromKeyboard();
+
+signals:
+    // `insertReady` or `editing` changed.
+    void reviewKeysChanged();
+
 private slots:
     void followKeyboardWish();
 

@@ -11,6 +11,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 namespace Parlo {
 
@@ -22,13 +25,27 @@ SetupWindow::SetupWindow(ParloCore::ModelContext& context, SetupModel::Services 
 
 SetupWindow::~SetupWindow() = default;
 
+namespace {
+
+// A guess at the title bar and border the window manager adds, until the window is mapped and
+// its real frame is known.
+constexpr int assumedFrameHeight = 40;
+// When to look at the frame again after the window is shown.
+constexpr std::chrono::milliseconds frameSettleChecks[] = {std::chrono::milliseconds(0),
+                                                           std::chrono::milliseconds(250)};
+
+} // namespace
+
 void SetupWindow::show(QRect near) {
     if (!view_)
         create();
     else
         refresh();
-    if (QScreen* screen = near.isEmpty() ? nullptr : QGuiApplication::screenAt(near.center()))
+    QScreen* screen = near.isEmpty() ? nullptr : QGuiApplication::screenAt(near.center());
+    fitToScreen(screen ? screen : view_->screen());
+    if (screen)
         view_->setPosition(TrayPlacement::nextTo(view_->size(), near, screen->availableGeometry()));
+    keepOnScreen();
     view_->show();
     view_->raise();
     view_->requestActivate();
@@ -42,7 +59,10 @@ void SetupWindow::create() {
 
     view_ = std::make_unique<QQuickView>();
     view_->setTitle(QStringLiteral("Parlo"));
-    view_->setResizeMode(QQuickView::SizeViewToRootObject);
+    // A fixed size that follows the content: no resizing, no maximising.
+    view_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
     QmlTypes::prepare(*view_->engine());
     view_->setInitialProperties({
         {QStringLiteral("model"), QVariant::fromValue(model_.get())},
@@ -53,13 +73,66 @@ void SetupWindow::create() {
     if (QQuickItem* root = view_->rootObject()) {
         connect(root, SIGNAL(libraryRequested()), this, SIGNAL(libraryRequested()));
         connect(root, SIGNAL(exitRequested()), QCoreApplication::instance(), SLOT(quit()));
+        connect(root, SIGNAL(implicitHeightChanged()), this, SLOT(fitContent()));
+        connect(root, SIGNAL(closeRequested()), view_.get(), SLOT(close()));
     }
+    connect(view_.get(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+        fitToScreen(screen);
+        keepOnScreen();
+    });
+    // The real frame is known once the window manager framed the window.
+    connect(view_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            return;
+        for (const auto delay : frameSettleChecks)
+            QTimer::singleShot(delay, this, [this] {
+                fitToScreen(view_->screen());
+                keepOnScreen();
+            });
+    });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive && view_->isVisible())
                     refresh();
             });
     model_->load(context_);
+}
+
+void SetupWindow::fitToScreen(QScreen* screen) {
+    if (!screen)
+        return;
+    const QMargins frame = view_->frameMargins();
+    const int frameHeight = frame.isNull() ? assumedFrameHeight : frame.top() + frame.bottom();
+    if (QQuickItem* root = view_->rootObject())
+        root->setProperty("maximumHeight", screen->availableGeometry().height() - frameHeight);
+    fitContent();
+}
+
+void SetupWindow::fitContent() {
+    const QQuickItem* root = view_->rootObject();
+    if (!root)
+        return;
+    const QSize size(qRound(root->implicitWidth()), qRound(root->implicitHeight()));
+    if (size.isEmpty() || size == view_->size())
+        return;
+    view_->setMinimumSize(size);
+    view_->setMaximumSize(size);
+    view_->resize(size);
+}
+
+void SetupWindow::keepOnScreen() {
+    QScreen* screen = view_->screen();
+    if (!screen || !view_->isVisible())
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = view_->frameGeometry();
+    QPoint topLeft = frame.topLeft();
+    topLeft.setY(
+        std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - frame.height())));
+    topLeft.setX(
+        std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - frame.width())));
+    if (topLeft != frame.topLeft())
+        view_->setFramePosition(topLeft);
 }
 
 void SetupWindow::refresh() {

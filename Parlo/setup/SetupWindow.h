@@ -7,6 +7,7 @@
 #include <memory>
 
 class QQuickView;
+class QScreen;
 
 namespace ParloCore {
 class ModelContext;
@@ -42,9 +43,17 @@ signals:
     // "Dictionary & History…" was chosen.
     void libraryRequested();
 
+private slots:
+    // Sizes the window to its content, no taller than the content's maximum height.
+    void fitContent();
+
 private:
     void create();
     void refresh();
+    // Lets the content grow to `screen`'s available height, frame included.
+    void fitToScreen(QScreen* screen);
+    // Moves the shown window's frame into its screen's available area.
+    void keepOnScreen();
 
     ParloCore::ModelContext& context_;
     SetupModel::Services services_;

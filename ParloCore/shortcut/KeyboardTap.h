@@ -30,10 +30,11 @@ public:
                                              const TapEvent& event) const = 0;
 
     // Back ends that must decide in advance which keys they may drop learn them here: the key
-    // of the stored combination (also before `start`), and Escape while something can be
-    // cancelled.
+    // of the stored combination (also before `start`), Escape while something can be
+    // cancelled, and Return while it runs a default action of Parlo's.
     virtual void setCombination(const QString& combo) = 0;
     virtual void setEscapeCancellable(bool cancellable) = 0;
+    virtual void setReturnActionable(bool actionable) = 0;
 
     // Whether another application holds the stored combination, so that this tap cannot keep
     // its presses from reaching that application. The tap runs all the same: Escape and Fn

@@ -81,17 +81,45 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
     if (isRecordingShortcut)
         return pass;
 
+    const bool verdict = handleKey(type, event);
+    if (type == KeyModel::keyDown && verdict == pass && event.keyCode != KeyModel::Key::escape &&
+        event.keyCode != KeyModel::Key::returnKey)
+        emit keyPassed();
+    return verdict;
+}
+
+void ShortcutMonitor::setReturnHandler(std::function<bool()> onReturn) {
+    onReturn_ = std::move(onReturn);
+}
+
+std::optional<bool> ShortcutMonitor::actionKeyVerdict(KeyModel::EventType type,
+                                                      const TapEvent& event,
+                                                      const std::function<bool()>& action,
+                                                      bool& swallowed) {
+    if (type == KeyModel::keyUp && swallowed) {
+        swallowed = false;
+        return swallow;
+    }
+    if (type == KeyModel::keyDown && (event.flags & KeyModel::shiftControlOptionCommand) == 0 &&
+        action && action()) {
+        swallowed = true;
+        return swallow;
+    }
+    return std::nullopt;
+}
+
+bool ShortcutMonitor::handleKey(KeyModel::EventType type, const TapEvent& event) {
     if (event.keyCode == KeyModel::Key::escape) {
-        if (type == KeyModel::keyUp && swallowedEscape_) {
-            swallowedEscape_ = false;
-            return swallow;
-        }
-        if (type == KeyModel::keyDown && (event.flags & KeyModel::shiftControlOptionCommand) == 0 &&
-            onEscape_()) {
+        if (const std::optional<bool> verdict =
+                actionKeyVerdict(type, event, onEscape_, swallowedEscape_)) {
             latched_ = false;
-            swallowedEscape_ = true;
-            return swallow;
+            return *verdict;
         }
+    }
+    if (event.keyCode == KeyModel::Key::returnKey) {
+        if (const std::optional<bool> verdict =
+                actionKeyVerdict(type, event, onReturn_, swallowedReturn_))
+            return *verdict;
     }
 
     const QString& combo = currentCombo();

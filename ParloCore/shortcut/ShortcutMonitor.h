@@ -37,6 +37,9 @@ public:
                     QObject* parent = nullptr);
     ~ShortcutMonitor() override;
 
+    // A bare Return goes to `onReturn` first, which returns true when it acted on it (the key
+    // is then swallowed). Without one, Return passes like any other key.
+    void setReturnHandler(std::function<bool()> onReturn);
     // Starts the tap, or retries every two seconds until the session lets it start.
     void start();
     // The tap's per-event entry: true swallows the event.
@@ -60,6 +63,8 @@ signals:
     // The user pressed the combination while another application holds it: no dictation
     // starts, since that application acts on the press too.
     void takenCombinationPressed();
+    // A key other than Escape and Return went down and was let through: the user typed on.
+    void keyPassed();
 
 private:
     struct CachedCombo {
@@ -67,6 +72,12 @@ private:
         std::chrono::nanoseconds at;
     };
 
+    bool handleKey(KeyModel::EventType type, const TapEvent& event);
+    // A bare press of Escape or Return goes to `action`; when it acts, the press and the
+    // key's next release are swallowed. None when the key is not the monitor's to decide.
+    static std::optional<bool> actionKeyVerdict(KeyModel::EventType type, const TapEvent& event,
+                                                const std::function<bool()>& action,
+                                                bool& swallowed);
     bool handleCombination(KeyModel::EventType type, const TapEvent& event);
     // Holds and taps are timed on the events' own clock when the tap stamps them. Times without
     // an event (a disabled tap) are the monitor's clock moved onto that clock by the smallest
@@ -88,7 +99,9 @@ private:
     std::optional<std::chrono::nanoseconds> pressedAt_;
     std::optional<std::chrono::nanoseconds> lastQuickTap_;
     std::optional<std::chrono::nanoseconds> eventClockOffset_;
+    std::function<bool()> onReturn_;
     bool swallowedEscape_ = false;
+    bool swallowedReturn_ = false;
     std::optional<KeyModel::KeyCode> heldKeyCode_;
     // Set once `backend_` has started.
     KeyboardTap* tap_ = nullptr;

@@ -23,6 +23,7 @@ public:
     }
     void setCombination(const QString&) override {}
     void setEscapeCancellable(bool) override {}
+    void setReturnActionable(bool) override {}
 };
 
 std::unique_ptr<ParloCore::ShortcutMonitor> makeMonitor(const QString& combo) {

@@ -11,7 +11,10 @@
 #include "bench/SpeechSamples.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ParloBench;
 
@@ -134,6 +137,31 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
     dictateHolding();
     controls_.waitFor(application(), QStringLiteral("Insert at Cursor"), {}, 15000);
     EXPECT_TRUE(target_->field(QStringLiteral("area")).text.isEmpty()) << "typed before Insert";
+    // What a screen reader gets of the card: the card's title, the transcript, the style
+    // segments with the one in use checked, and the buttons with their states.
+    const QList<AccessibleControl> card = controls_.showing(application());
+    const auto shown = [&](const QString& role,
+                           const std::function<bool(const AccessibleControl&)>& matches) {
+        return std::any_of(card.begin(), card.end(), [&](const AccessibleControl& control) {
+            return control.role == role && matches(control);
+        });
+    };
+    const auto named = [](const QString& name, std::optional<bool> checked = std::nullopt) {
+        return [name, checked](const AccessibleControl& control) {
+            return control.name == name && (!checked || control.checked == *checked);
+        };
+    };
+    const QString checkBox = QStringLiteral("check box");
+    const QString pushButton = QStringLiteral("push button");
+    EXPECT_TRUE(shown(QStringLiteral("heading"), named(QStringLiteral("Literal"))));
+    EXPECT_TRUE(shown(QStringLiteral("label"), [](const AccessibleControl& control) {
+        return control.name.split(u' ', Qt::SkipEmptyParts).size() >= 5;
+    })) << "no transcript";
+    EXPECT_TRUE(shown(checkBox, named(QStringLiteral("Literal"), true)));
+    EXPECT_TRUE(shown(checkBox, named(QStringLiteral("Polished"), false)));
+    EXPECT_TRUE(shown(pushButton, named(QStringLiteral("Insert at Cursor"))));
+    EXPECT_TRUE(shown(pushButton, named(QStringLiteral("Edit"))))
+        << AtspiControls::describe(card).toStdString();
     clickButton(QStringLiteral("Insert at Cursor"));
 
     expectMostOfSentence(waitForText(QStringLiteral("area")));
@@ -142,6 +170,58 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
     clickButton(QStringLiteral("Undo"));
     waitUntil([&] { return target_->field(QStringLiteral("area")).text.isEmpty(); }, 5000,
               QStringLiteral("Undo to remove the text"));
+}
+
+// The review card answers Return and Escape while the keyboard focus stays in the target, until
+// the user types on there.
+TEST_F(DictationScenarios, ReviewCardAnswersReturnAndEscapeTypedInTheTarget) {
+    struct Case {
+        const char* name;
+        QString typedFirst; // typed into the target while the card shows
+        QString key;
+        bool inserts;
+        bool cardStays;
+    };
+    const Case cases[] = {
+        {"Return inserts", {}, QStringLiteral("Return"), true, false},
+        {"Escape dismisses", {}, QStringLiteral("Escape"), false, false},
+        {"Return after typing on goes to the target", QStringLiteral("ok"),
+         QStringLiteral("Return"), false, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        ParloOnBench::Options options;
+        options.reviewBeforeInserting = true;
+        auto parlo = startParlo(options);
+        target_->focus(QStringLiteral("area"));
+
+        dictateHolding();
+        controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"),
+                                 QStringLiteral("push button"), 15000);
+        ASSERT_EQ(target_->report().focus, QStringLiteral("area"));
+        if (!test.typedFirst.isEmpty())
+            keyboard_.type(test.typedFirst);
+        keyboard_.tap(test.key);
+
+        if (test.inserts) {
+            const QString typed = waitForText(QStringLiteral("area"));
+            expectMostOfSentence(typed);
+            EXPECT_FALSE(typed.contains(u'\n')) << "the Return reached the target";
+        } else if (!test.cardStays) {
+            parlo->waitForPanel(false, 5000);
+            pause(500);
+            EXPECT_EQ(target_->field(QStringLiteral("area")).text, QString());
+        } else {
+            waitUntil(
+                [&] {
+                    return target_->field(QStringLiteral("area")).text == test.typedFirst + u'\n';
+                },
+                3000, QStringLiteral("the typed text and the Return in the target"));
+            EXPECT_FALSE(parlo->visiblePanelWindow().isEmpty()) << "the card went away";
+        }
+        EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+    }
 }
 
 TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack) {

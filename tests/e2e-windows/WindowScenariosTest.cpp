@@ -6,6 +6,7 @@
 #include "ParloCore/store/Store.h"
 #include "ParloCore/store/TranscriptDraftRecord.h"
 #include "bench/AtspiControls.h"
+#include "bench/AtspiFocusReader.h"
 #include "bench/BenchError.h"
 #include "bench/BenchKeyboard.h"
 #include "bench/BenchPointer.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -46,8 +48,16 @@ protected:
 
     static void TearDownTestSuite() { delete bench_; }
 
-    // Every scenario starts with nothing stored.
-    void SetUp() override { forgetStore(); }
+    // Every scenario starts with nothing stored and without start at login.
+    void SetUp() override {
+        forgetStore();
+        QFile::remove(autostartEntry());
+    }
+
+    static QString autostartEntry() {
+        return bench_->environment().value(QStringLiteral("XDG_CONFIG_HOME")) +
+               QStringLiteral("/autostart/parlo.desktop");
+    }
 
     static void forgetStore() { QDir(ParloOnBench::storeDirectory(*bench_)).removeRecursively(); }
 
@@ -180,7 +190,39 @@ protected:
         return *nearest;
     }
 
+    // The name of the object with the keyboard focus in Parlo, empty when there is none.
+    QString focusedName() const {
+        const std::optional<AccessibleField> field = focusReader_.focusedField(application());
+        return field ? field->name : QString();
+    }
+
+    // Presses Tab until the focus comes back to where it started; the names it met, in order.
+    QStringList tabWalk() {
+        QStringList names;
+        for (int step = 0; step < 30; ++step) {
+            keyboard_.tap(QStringLiteral("Tab"));
+            pause(150);
+            const QString name = focusedName();
+            if (!names.isEmpty() && name == names.first())
+                break;
+            names.append(name);
+        }
+        return names;
+    }
+
+    // Tabs to the control named `name`; throws BenchError when the walk never reaches it.
+    void tabTo(const QString& name) {
+        for (int step = 0; step < 30; ++step) {
+            if (focusedName() == name)
+                return;
+            keyboard_.tap(QStringLiteral("Tab"));
+            pause(120);
+        }
+        throw BenchError(QStringLiteral("Tab never reached \"%1\"").arg(name));
+    }
+
     static inline DesktopBench* bench_ = nullptr;
+    AtspiFocusReader focusReader_;
     BenchKeyboard keyboard_{*bench_};
     BenchPointer pointer_{*bench_};
     AtspiControls controls_;
@@ -220,6 +262,203 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
     // Nothing was said: the dictation ends with a notice whose OK closes the panel.
     click(QStringLiteral("OK"), pushButton, 15000);
     parlo->waitForPanel(false, 3000);
+}
+
+// On the bench's 1280×800 screen the Setup window is a fixed 480 wide, no taller than the
+// screen, cannot be resized, and its last rows scroll into reach.
+TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
+    auto parlo = startParlo();
+    openSetupFromTray(*parlo);
+    const QString setup = waitForWindow(*parlo, QStringLiteral("Parlo"));
+    pause(300);
+    const QRect window = bench_->windowGeometry(setup);
+    const QRect screen(QPoint(0, 0), bench_->screenSize());
+    EXPECT_EQ(window.width(), 480);
+    EXPECT_TRUE(screen.contains(window))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+
+    const QString hints =
+        QString::fromUtf8(bench_->runChecked({QStringLiteral("xprop"), QStringLiteral("-id"), setup,
+                                              QStringLiteral("WM_NORMAL_HINTS")}));
+    const QString size = QStringLiteral("%1 by %2").arg(window.width()).arg(window.height());
+    EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: ") + size) &&
+                hints.contains(QStringLiteral("maximum size: ") + size))
+        << hints.toStdString();
+
+    // The wheel over the window scrolls to its end.
+    bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                        QString::number(window.center().x()), QString::number(window.center().y()),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
+                        QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+    pause(400);
+    for (const auto& [name, role] :
+         {std::pair{QStringLiteral("Exit"), pushButton},
+          std::pair{QStringLiteral("Start at login"), QStringLiteral("check box")}}) {
+        const AccessibleControl control = controls_.waitForSettled(application(), name, role, 3000);
+        EXPECT_TRUE(window.contains(control.extents)) << name.toStdString();
+    }
+    click(QStringLiteral("Start at login"), QStringLiteral("check box"));
+    waitUntil([&] { return QFileInfo::exists(autostartEntry()); }, 3000,
+              QStringLiteral("the autostart entry"));
+}
+
+// Every control of Setup is reached with Tab, in the order they show, and works from the
+// keyboard alone; Ctrl+W closes the window.
+TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
+    auto parlo = startParlo();
+    openSetupFromTray(*parlo);
+    waitForWindow(*parlo, QStringLiteral("Parlo"));
+    pause(300);
+
+    const QStringList walk = tabWalk();
+    const QStringList expected{QStringLiteral("Change"),
+                               QStringLiteral("Language"),
+                               QStringLiteral("Default style"),
+                               QStringLiteral("Review before inserting"),
+                               QStringLiteral("Keep recent dictations"),
+                               QStringLiteral("Start at login"),
+                               libraryButton,
+                               QStringLiteral("Exit")};
+    qsizetype at = -1;
+    for (const QString& name : expected) {
+        const qsizetype found = walk.indexOf(name, at + 1);
+        EXPECT_GT(found, at) << name.toStdString() << " in " << walk.join(u'|').toStdString();
+        at = std::max(at, found);
+    }
+
+    tabTo(QStringLiteral("Review before inserting"));
+    keyboard_.tap(QStringLiteral("space"));
+    tabTo(QStringLiteral("Keep recent dictations"));
+    keyboard_.tap(QStringLiteral("Return"));
+    tabTo(QStringLiteral("Default style"));
+    keyboard_.tap(QStringLiteral("Left"));
+    waitForStored(
+        [&] {
+            auto store = parlo->openStore();
+            const QList<ParloCore::Settings*> rows =
+                store->mainContext().fetch<ParloCore::Settings>();
+            return !rows.isEmpty() && rows.first()->reviewBeforeInserting() &&
+                   !rows.first()->historyEnabled() &&
+                   rows.first()->preferredRewritePresetKey() == QStringLiteral("polished");
+        },
+        QStringLiteral("review on, history off and the Polished style in the store"));
+
+    tabTo(QStringLiteral("Start at login"));
+    keyboard_.tap(QStringLiteral("space"));
+    waitUntil([&] { return QFileInfo::exists(autostartEntry()); }, 3000,
+              QStringLiteral("the autostart entry"));
+
+    // The language menu opens with Return and closes with Escape, leaving the window open.
+    tabTo(QStringLiteral("Language"));
+    keyboard_.tap(QStringLiteral("Return"));
+    controls_.waitFor(application(), QStringLiteral("English (United States)"));
+    keyboard_.tap(QStringLiteral("Escape"));
+    controls_.waitUntilGone(application(), QStringLiteral("English (United States)"));
+    EXPECT_FALSE(parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty());
+
+    keyboard_.tap(QStringLiteral("ctrl+w"));
+    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+              QStringLiteral("Ctrl+W to close Setup"));
+}
+
+// The library from the keyboard: the section control, the rows (arrows select, Delete asks),
+// the buttons; Escape closes the window.
+TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
+    ParloOnBench parlo(*bench_, {});
+    seedTerms(parlo, {QStringLiteral("Kubernetes"), QStringLiteral("Okafor")});
+    parlo.start();
+    openLibrary(parlo);
+    controls_.waitFor(application(), QStringLiteral("Okafor"), label);
+    pause(300);
+
+    const QStringList walk = tabWalk();
+    for (const QString& name :
+         {QStringLiteral("Section"), QStringLiteral("dictionaryTable"), QStringLiteral("+ Add"),
+          QStringLiteral("Import…"), QStringLiteral("Export…")})
+        EXPECT_TRUE(walk.contains(name))
+            << name.toStdString() << " in " << walk.join(u'|').toStdString();
+
+    // Down selects the second term; Delete asks about it, and the confirmation deletes it.
+    tabTo(QStringLiteral("dictionaryTable"));
+    keyboard_.tap(QStringLiteral("Down"));
+    keyboard_.tap(QStringLiteral("Delete"));
+    // The confirmation opens on "Cancel"; Tab goes on to its "Delete".
+    controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
+    pause(200);
+    keyboard_.tap(QStringLiteral("Tab"));
+    keyboard_.tap(QStringLiteral("space"));
+    controls_.waitUntilGone(application(), QStringLiteral("Okafor"));
+    waitForStored([&] { return storedTerms(parlo) == QStringList{QStringLiteral("Kubernetes")}; },
+                  QStringLiteral("the term deleted from the keyboard to leave the store"));
+
+    tabTo(QStringLiteral("Section"));
+    keyboard_.tap(QStringLiteral("Right"));
+    controls_.waitFor(application(), QStringLiteral("No History"), {});
+
+    keyboard_.tap(QStringLiteral("Escape"));
+    waitUntil([&] { return parlo.visibleWindowTitled(libraryTitle).isEmpty(); }, 3000,
+              QStringLiteral("Escape to close the library"));
+}
+
+// What a screen reader gets of Setup and of the library: the names, roles and states of their
+// texts and controls.
+TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
+    struct Expected {
+        QString name;
+        QString role;
+        std::optional<bool> checked = std::nullopt;
+        std::optional<bool> enabled = std::nullopt;
+    };
+    const QString heading = QStringLiteral("heading");
+    const QString checkBox = QStringLiteral("check box");
+    const auto check = [&](const QList<Expected>& expectations) {
+        const QList<AccessibleControl> shown = controls_.showing(application());
+        for (const Expected& expected : expectations) {
+            SCOPED_TRACE(expected.name.toStdString());
+            const auto found = std::find_if(shown.begin(), shown.end(), [&](const auto& control) {
+                return control.name == expected.name && control.role == expected.role;
+            });
+            ASSERT_NE(found, shown.end()) << AtspiControls::describe(shown).toStdString();
+            if (expected.checked) {
+                EXPECT_EQ(found->checked, *expected.checked);
+            }
+            if (expected.enabled) {
+                EXPECT_EQ(found->enabled, *expected.enabled);
+            }
+        }
+    };
+
+    ParloOnBench::Options options;
+    options.styleKey = QStringLiteral("polished");
+    auto parlo = startParlo(options);
+    openSetupFromTray(*parlo);
+    controls_.waitFor(application(), QStringLiteral("Permissions"), heading);
+    check({
+        {QStringLiteral("Permissions"), heading},
+        {QStringLiteral("Dictation"), heading},
+        {QStringLiteral("Provider health"), heading},
+        {QStringLiteral("Microphone"), label},
+        {QStringLiteral("Needed so Parlo can insert text into the app you're using."), label},
+        {QStringLiteral("Granted"), label},
+        {QStringLiteral("Speech (on-device)"), label},
+        {QStringLiteral("Ready"), label},
+        {QStringLiteral("Concise"), checkBox, false, true},
+        {QStringLiteral("Polished"), checkBox, true, true},
+        {QStringLiteral("Literal"), checkBox, false, true},
+        {QStringLiteral("Review before inserting"), checkBox, false},
+        {QStringLiteral("Keep recent dictations"), checkBox, true},
+        {QStringLiteral("Exit"), pushButton, std::nullopt, true},
+    });
+
+    click(libraryButton);
+    waitForWindow(*parlo, libraryTitle);
+    controls_.waitFor(application(), QStringLiteral("No Terms"), {});
+    check({
+        {QStringLiteral("Dictionary"), checkBox, true},
+        {QStringLiteral("History"), checkBox, false},
+        {QStringLiteral("Language model"), label},
+        {QStringLiteral("Import…"), pushButton, std::nullopt, true},
+    });
 }
 
 TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {
@@ -277,7 +516,7 @@ TEST_F(WindowScenarios, HistoryRowDeletedAfterConfirmationLeavesTheStore) {
     parlo.start();
 
     openLibrary(parlo);
-    click(QStringLiteral("History"));
+    click(QStringLiteral("History"), QStringLiteral("check box"));
     const AccessibleControl row = controls_.waitFor(application(), doomed, label);
     controls_.waitFor(application(), kept, label);
 
@@ -341,7 +580,7 @@ TEST_F(WindowScenarios, WindowsInLightAndDark) {
         controls_.waitFor(application(), QStringLiteral("pgvector"), label);
         shoot(library, QStringLiteral("library-dictionary"));
 
-        click(QStringLiteral("History"));
+        click(QStringLiteral("History"), QStringLiteral("check box"));
         controls_.waitFor(application(),
                           QStringLiteral("Send the quarterly numbers to finance before noon."),
                           label);

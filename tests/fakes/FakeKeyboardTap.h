@@ -16,6 +16,7 @@ public:
                                                 const ParloCore::TapEvent& event) const override;
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool cancellable) override { escapeCancellable = cancellable; }
+    void setReturnActionable(bool actionable) override { returnActionable = actionable; }
 
     bool combinationTaken() const override { return taken_; }
 
@@ -30,6 +31,7 @@ public:
     bool permitted = true;
     int startAttempts = 0;
     bool escapeCancellable = false;
+    bool returnActionable = false;
     QStringList calls;
     // Where the calls are recorded; point it at a shared log to see them in order with others.
     QStringList* log = &calls;

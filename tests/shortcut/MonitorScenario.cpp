@@ -24,6 +24,7 @@ constexpr ScriptKey scriptKeys[] = {
     {"shift", KeyModel::Key::shift, KeyModel::shiftFlag},
     {"cmd", KeyModel::Key::command, KeyModel::commandFlag},
     {"esc", KeyModel::Key::escape, 0},
+    {"ret", KeyModel::Key::returnKey, 0},
     {"k", KeyModel::Key::k, 0},
     {"a", KeyModel::Key::a, 0},
     {"space", KeyModel::Key::space, 0},
@@ -52,6 +53,10 @@ MonitorScenario::MonitorScenario() {
         std::move(tap), clock_);
     QObject::connect(monitor_.get(), &ParloCore::ShortcutMonitor::takenCombinationPressed,
                      [this] { calls_.append(QStringLiteral("taken")); });
+    QObject::connect(monitor_.get(), &ParloCore::ShortcutMonitor::keyPassed, [this] {
+        if (typingWatched_)
+            calls_.append(QStringLiteral("typed"));
+    });
     monitor_->start();
     tap_->log = &calls_;
 }
@@ -84,6 +89,18 @@ QString MonitorScenario::perform(const QString& step) {
     }
     if (step == QStringLiteral("escape accepts") || step == QStringLiteral("escape refuses")) {
         escapeAccepts_ = step.endsWith(QStringLiteral("accepts"));
+        return {};
+    }
+    if (step == QStringLiteral("return accepts") || step == QStringLiteral("return refuses")) {
+        const bool accepts = step.endsWith(QStringLiteral("accepts"));
+        monitor_->setReturnHandler([this, accepts] {
+            calls_.append(QStringLiteral("return"));
+            return accepts;
+        });
+        return {};
+    }
+    if (step == QStringLiteral("typing watched")) {
+        typingWatched_ = true;
         return {};
     }
     if (step == QStringLiteral("taken on") || step == QStringLiteral("taken off")) {

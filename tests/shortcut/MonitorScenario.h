@@ -16,16 +16,18 @@ namespace ParloTesting {
 //   +300ms                 advance the clock
 //   combo ⌥ ⌘ K            the stored combination from now on
 //   escape accepts|refuses what onEscape answers from now on
+//   return accepts|refuses what the Return handler answers from now on (none before)
+//   typing watched         keys let through are reported from now on (call: typed)
 //   recording on|off       the recorder's process-wide flag
 //   taken on|off           another application holds the combination
 //   disabled -> pass release enable
 //   k down opt cmd -> swallow press
 //   fn down @1200ms -> pass press   the event stamped with its time on the tap's clock
-// An event line names the key (fn, ctrl, opt, shift, cmd, esc, k, a, space, bad: a key the
+// An event line names the key (fn, ctrl, opt, shift, cmd, esc, ret, k, a, space, bad: a key the
 // platform cannot convert), its direction (down, repeat, up) and the modifiers held, then
 // after `->` the verdict and the calls it must cause in order: press, release, escape,
-// enable, watch (the tap was told a new combination), taken (the taken combination was
-// pressed).
+// return, typed, enable, watch (the tap was told a new combination), taken (the taken combination
+// was pressed).
 class MonitorScenario {
 public:
     MonitorScenario();
@@ -44,6 +46,7 @@ private:
     FakeKeyboardTap* tap_ = nullptr;
     QString storedCombo_ = QStringLiteral("Fn");
     bool escapeAccepts_ = false;
+    bool typingWatched_ = false;
     QStringList calls_;
     std::unique_ptr<ParloCore::ShortcutMonitor> monitor_;
 };

@@ -131,6 +131,39 @@ const Scenario scenarios[] = {
         esc up fn -> swallow
         fn up -> pass release
     )"},
+    {"ReturnPassesWithoutAHandler", R"(
+        ret down -> pass
+        ret up -> pass
+    )"},
+    {"ReturnAcceptedIsSwallowedDownAndUp", R"(
+        return accepts
+        ret down -> swallow return
+        ret up -> swallow
+        ret down shift -> pass
+        ret down ctrl -> pass
+    )"},
+    {"ReturnRefusedPasses", R"(
+        return refuses
+        ret down -> pass return
+        ret up -> pass
+    )"},
+    {"KeysLetThroughAreReportedAsTyping", R"(
+        typing watched
+        escape accepts
+        return refuses
+        a down -> pass typed
+        a up -> pass
+        esc down -> swallow escape
+        ret down -> pass return
+        shift down -> pass
+        combo ⌥ ⌘ K
+        +1000ms
+        opt down -> pass watch
+        k down opt cmd -> swallow press
+        k up opt cmd -> swallow release
+        opt up -> pass
+        k down -> pass typed
+    )"},
     {"ComboHoldWithAutoRepeat", R"(
         combo ⌥ ⌘ K
         +1000ms

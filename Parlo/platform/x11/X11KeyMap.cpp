@@ -166,6 +166,7 @@ void X11KeyMap::load(Display* display) {
             modifierKeycodes_.push_back(keycode);
     }
     escape_ = keycodeForKeysym(XK_Escape).value_or(0);
+    return_ = keycodeForKeysym(XK_Return).value_or(0);
 
     optionMask_ = maskForKeysym(display, XK_Alt_L);
     if (optionMask_ == 0)

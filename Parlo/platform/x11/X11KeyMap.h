@@ -33,6 +33,7 @@ public:
     // The key and X modifiers of a combination string; none for "Fn" or an unknown key.
     std::optional<Combination> combination(const QString& combo) const;
     unsigned char escapeKeycode() const { return escape_; }
+    unsigned char returnKeycode() const { return return_; }
     // Every mask of lock modifiers (Caps, Num, Scroll Lock) a grab must also cover.
     const std::vector<unsigned>& lockVariants() const { return lockVariants_; }
     unsigned lockModifiers() const { return lockModifiers_; }
@@ -57,6 +58,7 @@ private:
     unsigned optionMask_ = 0;
     unsigned commandMask_ = 0;
     unsigned char escape_ = 0;
+    unsigned char return_ = 0;
 };
 
 } // namespace Parlo

@@ -18,6 +18,8 @@ ColumnLayout {
 
         Text {
             text: qsTr("Inserted at cursor")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: Typography.body
             font.weight: Font.Medium
             color: Theme.ink

@@ -14,6 +14,8 @@ RowLayout {
 
     Text {
         text: qsTr("Inserted")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.body
         font.weight: Font.Medium
         color: Theme.ink

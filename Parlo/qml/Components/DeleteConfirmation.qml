@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Parlo
 
 // A modal question with one destructive choice: "Delete" emits `confirmed` and closes; "Cancel"
-// or Escape only closes.
+// or Escape only closes. It opens with the keyboard on "Cancel"; Tab reaches "Delete".
 Dialog {
     id: confirmation
 
@@ -11,6 +11,9 @@ Dialog {
 
     anchors.centerIn: parent
     modal: true
+    focus: true
+
+    onOpened: cancelButton.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         radius: 12
@@ -45,6 +48,7 @@ Dialog {
         }
 
         ThemeButton {
+            id: cancelButton
             objectName: "cancelDelete"
             text: qsTr("Cancel")
             onClicked: confirmation.close()

@@ -76,6 +76,8 @@ Item {
         y: 10
         width: note.width - 24
         text: note.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font.pixelSize: Typography.subheadline
         color: Theme.muted

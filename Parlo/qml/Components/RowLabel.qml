@@ -15,6 +15,8 @@ ColumnLayout {
 
     Text {
         text: label.title
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.body
         font.weight: Font.Medium
         color: Theme.ink
@@ -25,6 +27,8 @@ ColumnLayout {
     Text {
         visible: label.hasDetail
         text: label.hasDetail ? label.detail : ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.muted
         Layout.fillWidth: true

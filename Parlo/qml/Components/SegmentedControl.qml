@@ -7,7 +7,8 @@ import Parlo
 // A row of mutually exclusive segments. `options` is a list of { value, title }; a segment
 // whose value `isDisabled` answers true for is dimmed and cannot be chosen. Choosing an enabled
 // segment emits `activated` with its value (even when already selected); the owner writes it
-// back into `selection`, which is bound to the owner's state.
+// back into `selection`, which is bound to the owner's state. One Tab stop: the arrow keys
+// choose the previous or next enabled segment.
 Rectangle {
     id: control
 
@@ -18,6 +19,25 @@ Rectangle {
 
     signal activated(string value)
 
+    // Activates the nearest enabled option `step` places from the selection.
+    function moveSelection(step) {
+        let index = options.findIndex(option => option.value === selection)
+        if (index < 0)
+            index = step > 0 ? -1 : options.length
+        for (let next = index + step; next >= 0 && next < options.length; next += step) {
+            if (!isDisabled(options[next].value)) {
+                activated(options[next].value)
+                return
+            }
+        }
+    }
+
+    activeFocusOnTab: true
+    Keys.onLeftPressed: moveSelection(-1)
+    Keys.onUpPressed: moveSelection(-1)
+    Keys.onRightPressed: moveSelection(1)
+    Keys.onDownPressed: moveSelection(1)
+
     implicitWidth: row.implicitWidth + 4
     implicitHeight: row.implicitHeight + 4
     radius: 8
@@ -26,6 +46,12 @@ Rectangle {
     border.color: Theme.hairline
     Accessible.role: Accessible.Grouping
     Accessible.name: label
+    Accessible.focusable: true
+
+    FocusRing {
+        shown: control.activeFocus
+        cornerRadius: control.radius
+    }
 
     Row {
         id: row
@@ -46,6 +72,10 @@ Rectangle {
 
                 objectName: "segment_" + modelData.value
                 text: modelData.title
+                // Checkable for the checked state that assistive technologies read; the
+                // selection, not a click, decides it.
+                checkable: true
+                checked: selected
                 enabled: !disabledOption
                 opacity: disabledOption ? 0.4 : 1
                 focusPolicy: Qt.NoFocus
@@ -58,9 +88,14 @@ Rectangle {
                 font.pixelSize: Typography.subheadline
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.RadioButton
+                Accessible.name: text
+                Accessible.checkable: true
                 Accessible.checked: selected
 
-                onClicked: control.activated(segment.modelData.value)
+                onClicked: {
+                    segment.checked = Qt.binding(function() { return segment.selected })
+                    control.activated(segment.modelData.value)
+                }
 
                 contentItem: Text {
                     text: segment.text

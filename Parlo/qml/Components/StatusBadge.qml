@@ -38,6 +38,8 @@ Rectangle {
 
         Text {
             text: badge.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: badge.ink
             font.pixelSize: Typography.subheadline
             font.weight: Font.DemiBold

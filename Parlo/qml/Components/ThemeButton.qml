@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Parlo
 
 // A button of the kit: kind "primary" (accent fill), "secondary" (subtle fill with a border)
-// or "ghost" (neither; the whole rounded rectangle still takes clicks).
+// or "ghost" (neither; the whole rounded rectangle still takes clicks). Tab reaches it; Space
+// and Return press it.
 Button {
     id: control
 
@@ -11,7 +12,7 @@ Button {
 
     readonly property color labelColor: kind === "primary" ? Theme.onAccent : Theme.ink
 
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     leftPadding: 14
     rightPadding: 14
     topPadding: 0
@@ -21,6 +22,11 @@ Button {
     font.pixelSize: Typography.body
     font.weight: Font.DemiBold
     opacity: !enabled ? 0.45 : (down ? 0.8 : 1)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
         text: control.text
@@ -38,5 +44,7 @@ Button {
         border.width: 1
         border.color: control.kind === "primary" ? Theme.accent
                     : control.kind === "secondary" ? Theme.border : "transparent"
+
+        FocusRing { shown: control.visualFocus }
     }
 }

@@ -11,7 +11,7 @@ AbstractButton {
     property var detail: undefined
 
     checkable: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
@@ -19,6 +19,17 @@ AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.description: checked ? qsTr("On") : qsTr("Off")
+    Accessible.checkable: true
+    Accessible.checked: checked
+
+    // Space toggles as on every button; Return too.
+    Keys.onReturnPressed: control.toggleFromKeyboard()
+    Keys.onEnterPressed: control.toggleFromKeyboard()
+
+    function toggleFromKeyboard() {
+        control.toggle()
+        control.toggled()
+    }
 
     background: Item {}
 
@@ -43,6 +54,11 @@ AbstractButton {
             implicitHeight: 22
             radius: height / 2
             color: control.checked ? Theme.accent : Theme.border
+
+            FocusRing {
+                shown: control.visualFocus
+                cornerRadius: height / 2
+            }
 
             Rectangle {
                 width: 18

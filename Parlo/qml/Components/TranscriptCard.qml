@@ -25,6 +25,8 @@ Rectangle {
         Text {
             id: caption
             text: card.title.toUpperCase()
+            Accessible.role: Accessible.Heading
+            Accessible.name: card.title
             font.pixelSize: Typography.caption
             font.weight: Font.Bold
             color: Theme.faint

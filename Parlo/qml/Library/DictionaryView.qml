@@ -89,6 +89,8 @@ Item {
                     ConfirmedDeleteButton {
                         id: deleteButton
                         anchors.right: parent.right
+                        // The keyboard reaches rows through the table and its Delete key.
+                        focusPolicy: Qt.NoFocus
                         question: qsTr("Delete “%1”?").arg(row.term)
                         onDeleteConfirmed: dictionary.deleteEntry(row.key)
                     }

@@ -58,6 +58,7 @@ Item {
                 required property string text
 
                 table: sessionTable
+                onDeleteRequested: deleteButton.clicked()
 
                 CellText {
                     width: sessionTable.columnWidth(0)
@@ -87,6 +88,8 @@ Item {
                     ConfirmedDeleteButton {
                         id: deleteButton
                         anchors.right: parent.right
+                        // The keyboard reaches rows through the table and its Delete key.
+                        focusPolicy: Qt.NoFocus
                         question: qsTr("Delete this history entry?")
                         onDeleteConfirmed: history.deleteSession(row.key)
                     }

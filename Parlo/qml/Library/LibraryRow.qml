@@ -7,11 +7,14 @@ Item {
     id: row
 
     required property LibraryTable table
-    property bool selected: false
+    required property int index
+    // By default the current row of the focused table.
+    property bool selected: ListView.isCurrentItem && ListView.view.activeFocus
     default property alias cells: cellRow.data
 
     signal chosen()
     signal activated()
+    signal deleteRequested()
     signal menuRequested(real x, real y)
 
     width: ListView.view ? ListView.view.width : 0
@@ -29,7 +32,11 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onPressed: row.chosen()
+        onPressed: {
+            if (row.ListView.view)
+                row.ListView.view.currentIndex = row.index
+            row.chosen()
+        }
         onDoubleClicked: (mouse) => { if (mouse.button === Qt.LeftButton) row.activated() }
         onClicked: (mouse) => { if (mouse.button === Qt.RightButton) row.menuRequested(mouse.x, mouse.y) }
     }

@@ -7,6 +7,8 @@ import Parlo
 // A table of fixed and flexible columns over a list model: a header of column titles, the
 // rows (delegates built from LibraryRow), and an empty state in the middle while there are
 // no rows. `columns` is a list of { title, width }; a width of 0 takes the remaining space.
+// The rows are one Tab stop: the arrow keys move the current row (which the row takes as
+// chosen), Return activates it and Delete asks to delete it.
 Item {
     id: table
 
@@ -79,6 +81,24 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        Accessible.role: Accessible.Table
+        Accessible.name: table.objectName
+
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        onCurrentIndexChanged: if (activeFocus) (currentItem as LibraryRow)?.chosen()
+        Keys.onReturnPressed: (currentItem as LibraryRow)?.activated()
+        Keys.onEnterPressed: (currentItem as LibraryRow)?.activated()
+        Keys.onDeletePressed: (currentItem as LibraryRow)?.deleteRequested()
+    }
+
+    FocusRing {
+        anchors.fill: list
+        anchors.margins: 2
+        cornerRadius: 6
+        shown: list.activeFocus
     }
 
     EmptyState {

@@ -48,7 +48,8 @@ Item {
             Layout.fillWidth: true
             hasLoaded: view.setupModel ? view.setupModel.hasLoaded : false
             installedIDs: view.setupModel ? view.setupModel.installedIDs : []
-            modelAvailable: view.setupModel ? view.setupModel.modelAvailability === "available" : false
+            modelAvailability: view.setupModel ? view.setupModel.modelAvailability : "other"
+            pullingModel: view.setupModel ? view.setupModel.isPullingModel === true : false
             language: view.setupModel && view.setupModel.settings
                       ? view.setupModel.settings.language : "en-US"
         }

@@ -19,6 +19,14 @@ Window {
 
     LibraryView {
         anchors.fill: parent
+        focus: true
+        // Keys no control of the window took: Escape and Ctrl+W close it.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Escape || event.matches(StandardKey.Close)) {
+                event.accepted = true
+                window.close()
+            }
+        }
         storeContext: window.storeContext
         setupModel: window.setupModel
     }

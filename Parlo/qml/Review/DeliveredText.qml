@@ -41,6 +41,8 @@ Item {
         wrapMode: TextEdit.Wrap
         textFormat: body.showsDiff ? TextEdit.RichText : TextEdit.PlainText
         text: body.showsDiff ? body.richText : body.shown
+        Accessible.role: Accessible.StaticText
+        Accessible.name: body.shown
         font.pixelSize: Typography.body
         color: body.textColor
         selectionColor: Theme.accent
@@ -70,6 +72,18 @@ Item {
             selectionColor: Theme.accent
             selectedTextColor: Theme.onAccent
             onTextChanged: if (text !== body.draft) body.draftEdited(text)
+            Accessible.name: qsTr("Edit text")
+
+            // Tab and Ctrl+Tab leave the editor for the buttons instead of typing a tab.
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    const forward = event.key === Qt.Key_Tab
+                                    && !(event.modifiers & Qt.ShiftModifier)
+                    editor.nextItemInFocusChain(forward).forceActiveFocus(
+                        forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
+            }
         }
     }
 

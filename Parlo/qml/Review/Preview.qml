@@ -38,6 +38,15 @@ ColumnLayout {
 
     spacing: 12
 
+    // Escape, while the panel has the keyboard for editing, leaves the editor without storing
+    // the draft and keeps the card.
+    Keys.onEscapePressed: (event) => {
+        if (preview.isEditing) {
+            preview.isEditing = false
+            event.accepted = true
+        }
+    }
+
     Component.onCompleted: {
         selection = viewModel.preset
         appeared = true
@@ -55,6 +64,8 @@ ColumnLayout {
         function onPresetChanged() { preview.selection = preview.viewModel.preset }
     }
 
+    // Return while the panel has the keyboard; a Return typed in the user's application comes
+    // through the keyboard tap instead (CaptureRootView.insertAtCursor).
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: preview.insertEnabled
@@ -83,6 +94,8 @@ ColumnLayout {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: qsTr("%1 — literal transcript only.").arg(preview.viewModel.rewriteUnavailableReason)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.muted
     }
@@ -112,6 +125,8 @@ ColumnLayout {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: visible ? preview.viewModel.insertionError : ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.danger
     }

@@ -6,7 +6,8 @@ import Parlo
 
 // A pop-up menu of the recognition languages. The stored identifier is always listed: first,
 // under its raw identifier, when the recogniser does not offer it. Languages that are not
-// installed carry " (download)". Choosing one emits `chosen`.
+// installed carry " (download)". Choosing one emits `chosen`. From the keyboard: Space or
+// Return opens the menu, the arrow keys move in it, Return chooses and Escape closes it.
 AbstractButton {
     id: menuButton
 
@@ -27,7 +28,7 @@ AbstractButton {
         return Array.from(model.installedIDs).includes(identifier) ? name : name + qsTr(" (download)")
     }
 
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     leftPadding: 12
     rightPadding: 12
     topPadding: 0
@@ -36,6 +37,12 @@ AbstractButton {
     implicitHeight: Math.max(26, implicitContentHeight)
     Accessible.role: Accessible.ComboBox
     Accessible.name: qsTr("Language")
+    Accessible.description: label
+
+    Keys.onReturnPressed: menu.open()
+    Keys.onEnterPressed: menu.open()
+    Keys.onUpPressed: menu.open()
+    Keys.onDownPressed: menu.open()
 
     contentItem: Row {
         spacing: 8
@@ -59,6 +66,8 @@ AbstractButton {
         color: Theme.subtleFill
         border.width: 1
         border.color: Theme.border
+
+        FocusRing { shown: menuButton.visualFocus }
     }
 
     onClicked: menu.open()
@@ -82,7 +91,11 @@ AbstractButton {
         id: menu
 
         y: menuButton.height + 4
+        // Kept inside the window, which moves it above the button when there is no room below.
+        margins: 8
         padding: 4
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         implicitWidth: Math.max(menuButton.width, widest.width + 40 + 8)
         implicitHeight: Math.min((menu.contentItem as ListView)?.contentHeight ?? 0, 320) + 8
 
@@ -93,10 +106,35 @@ AbstractButton {
             border.color: Theme.hairline
         }
 
+        function chooseCurrent() {
+            const list = menu.contentItem as ListView
+            if (list.currentIndex < 0)
+                return
+            menu.close()
+            menuButton.chosen(menuButton.identifiers[list.currentIndex])
+        }
+
+        // The keyboard goes back to the menu's button.
+        onClosed: menuButton.forceActiveFocus(Qt.PopupFocusReason)
+
+        onOpened: {
+            const list = menu.contentItem as ListView
+            list.currentIndex = Math.max(0, menuButton.identifiers.indexOf(menuButton.selection))
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+            list.forceActiveFocus()
+        }
+
         contentItem: ListView {
             clip: true
             model: menuButton.identifiers
             boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Language")
+
+            Keys.onReturnPressed: menu.chooseCurrent()
+            Keys.onEnterPressed: menu.chooseCurrent()
+            Keys.onSpacePressed: menu.chooseCurrent()
 
             delegate: languageItem
         }
@@ -140,7 +178,8 @@ AbstractButton {
 
             background: Rectangle {
                 radius: 5
-                color: item.hovered || item.down ? Theme.subtleFill : "transparent"
+                color: item.hovered || item.down || item.ListView.isCurrentItem ? Theme.subtleFill
+                                                                                : "transparent"
             }
 
             onClicked: {

@@ -11,8 +11,9 @@ Column {
     property string language
 
     readonly property bool speechReady: Array.from(model.installedIDs).includes(language)
-    readonly property bool modelAvailable: model.modelAvailability === "available"
-    readonly property bool modelMissing: model.modelAvailability === "modelNotReady"
+    readonly property var speechRow: ProviderHealthRows.speechRow(model.hasLoaded, speechReady)
+    readonly property var modelRow: ProviderHealthRows.languageModelRow(
+        model.modelAvailability, model.isPullingModel, model.modelPullError)
 
     spacing: 0
 
@@ -22,20 +23,15 @@ Column {
 
         StatusBadge {
             objectName: "speechBadge"
-            text: !health.model.hasLoaded ? qsTr("Checking…")
-                : health.speechReady ? qsTr("Ready")
-                : qsTr("Language not installed")
-            kind: !health.model.hasLoaded ? "neutral"
-                : health.speechReady ? "good" : "warn"
+            text: health.speechRow.badge
+            kind: health.speechRow.kind
         }
     }
 
     SettingsRow {
         width: parent.width
         title: qsTr("Language model")
-        detail: health.modelAvailable ? undefined
-              : health.model.modelPullError !== undefined ? health.model.modelPullError
-              : qsTr("Rewrites are off — you'll get literal transcripts only.")
+        detail: health.modelRow.detail
 
         Row {
             spacing: 12
@@ -43,7 +39,7 @@ Column {
             ThemeButton {
                 objectName: "pullModelButton"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: health.modelMissing && !health.model.isPullingModel
+                visible: health.modelRow.offersModelDownload
                 kind: "secondary"
                 text: qsTr("Download model")
                 onClicked: health.model.startPullModel()
@@ -83,16 +79,8 @@ Column {
             StatusBadge {
                 objectName: "modelBadge"
                 anchors.verticalCenter: parent.verticalCenter
-                text: {
-                    switch (health.model.modelAvailability) {
-                    case "available": return qsTr("Ready")
-                    case "deviceNotEligible": return qsTr("Not eligible")
-                    case "appleIntelligenceNotEnabled": return qsTr("Off")
-                    case "modelNotReady": return qsTr("Downloading")
-                    default: return qsTr("Unavailable")
-                    }
-                }
-                kind: health.modelAvailable ? "good" : "warn"
+                text: health.modelRow.badge
+                kind: health.modelRow.kind
             }
         }
     }

@@ -12,6 +12,8 @@ Column {
 
     Text {
         text: section.title.toUpperCase()
+        Accessible.role: Accessible.Heading
+        Accessible.name: section.title
         font.pixelSize: Typography.subheadline
         font.weight: Font.DemiBold
         color: Theme.faint

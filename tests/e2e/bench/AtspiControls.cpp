@@ -15,6 +15,7 @@ constexpr int maximumDepth = 48;
 struct States {
     bool showing = false;
     bool enabled = false;
+    bool checked = false;
 };
 
 States statesOf(AtspiAccessible* object) {
@@ -22,6 +23,7 @@ States statesOf(AtspiAccessible* object) {
     if (AtspiStateSet* states = atspi_accessible_get_state_set(object)) {
         result.showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
         result.enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
+        result.checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
         g_object_unref(states);
     }
     return result;
@@ -54,6 +56,7 @@ void collect(AtspiAccessible* object, int depth, QList<AccessibleControl>& contr
     if (depth > 0 && (!control.name.isEmpty() || !control.text.isEmpty())) {
         control.extents = screenExtents(object);
         control.enabled = states.enabled;
+        control.checked = states.checked;
         controls.append(control);
     }
     if (depth >= maximumDepth)

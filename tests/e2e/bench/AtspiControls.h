@@ -17,6 +17,7 @@ struct AccessibleControl {
     QString text; // of objects with a text interface
     QRect extents;
     bool enabled = false;
+    bool checked = false;
     QPoint centre() const { return extents.center(); }
 };
 

@@ -42,6 +42,7 @@ public:
     // Every event gets its verdict here: nothing to prepare.
     void setCombination(const QString&) override {}
     void setEscapeCancellable(bool) override {}
+    void setReturnActionable(bool) override {}
 
 private:
     struct Keyboard {

@@ -78,7 +78,8 @@ void X11KeyboardTap::closeConnection() {
         XCloseDisplay(display_); // also ends every grab of this connection
     display_ = nullptr;
     grabbedCombination_.reset();
-    escapeGrabbed_ = false;
+    escape_.grabbed = false;
+    return_.grabbed = false;
     heldKey_.reset();
 }
 
@@ -90,14 +91,20 @@ X11KeyboardTap::keyEvent(KeyModel::EventType type, const ParloCore::TapEvent& ev
 
 void X11KeyboardTap::setCombination(const QString& combo) {
     combination_ = combo;
-    if (!display_)
-        return;
-    updateGrabs();
-    scheduleRead();
+    regrab();
 }
 
 void X11KeyboardTap::setEscapeCancellable(bool cancellable) {
-    escapeCancellable_ = cancellable;
+    escape_.wanted = cancellable;
+    regrab();
+}
+
+void X11KeyboardTap::setReturnActionable(bool actionable) {
+    return_.wanted = actionable;
+    regrab();
+}
+
+void X11KeyboardTap::regrab() {
     if (!display_)
         return;
     updateGrabs();
@@ -196,8 +203,8 @@ void X11KeyboardTap::handleGrabbedPress(unsigned keycode, unsigned long time) {
 
 bool X11KeyboardTap::isGrabbed(unsigned keycode) const {
     return (grabbedCombination_ && grabbedCombination_->keycode == keycode) ||
-           (escapeGrabbed_ && keyMap_.escapeKeycode() == keycode) ||
-           (heldKey_ && *heldKey_ == keycode);
+           (escape_.grabbed && escape_.keycode == keycode) ||
+           (return_.grabbed && return_.keycode == keycode) || (heldKey_ && *heldKey_ == keycode);
 }
 
 void X11KeyboardTap::reloadKeymap() {
@@ -219,16 +226,33 @@ void X11KeyboardTap::ungrab(unsigned char keycode, unsigned modifiers) {
         XUngrabKey(display_, keycode, modifiers | locks, root_);
 }
 
-// With Control too, for Escape pressed while Right Ctrl (Fn) is held; a Ctrl+Escape of the left
-// Ctrl gets a pass verdict and is replayed to the focused client.
-bool X11KeyboardTap::grabEscape() {
-    return grab(keyMap_.escapeKeycode(), 0) == Success &&
-           grab(keyMap_.escapeKeycode(), ControlMask) == Success;
+bool X11KeyboardTap::grabActionKey(const ActionKey& key) {
+    return grab(key.keycode, 0) == Success &&
+           (!key.alsoWithControl || grab(key.keycode, ControlMask) == Success);
 }
 
-void X11KeyboardTap::ungrabEscape() {
-    ungrab(keyMap_.escapeKeycode(), 0);
-    ungrab(keyMap_.escapeKeycode(), ControlMask);
+void X11KeyboardTap::ungrabActionKey(const ActionKey& key) {
+    ungrab(key.keycode, 0);
+    if (key.alsoWithControl)
+        ungrab(key.keycode, ControlMask);
+}
+
+void X11KeyboardTap::followActionKey(ActionKey& key, unsigned char keycode) {
+    if (key.grabbed && key.keycode != keycode) {
+        ungrabActionKey(key);
+        key.grabbed = false;
+    }
+    key.keycode = keycode;
+    if (key.wanted == key.grabbed || !keycode)
+        return;
+    if (key.wanted) {
+        key.grabbed = grabActionKey(key);
+        if (!key.grabbed)
+            ungrabActionKey(key);
+    } else {
+        ungrabActionKey(key);
+        key.grabbed = false;
+    }
 }
 
 void X11KeyboardTap::updateGrabs() {
@@ -250,16 +274,8 @@ void X11KeyboardTap::updateGrabs() {
             }
         }
     }
-    if (escapeCancellable_ != escapeGrabbed_ && keyMap_.escapeKeycode()) {
-        if (escapeCancellable_) {
-            escapeGrabbed_ = grabEscape();
-            if (!escapeGrabbed_)
-                ungrabEscape();
-        } else {
-            ungrabEscape();
-            escapeGrabbed_ = false;
-        }
-    }
+    followActionKey(escape_, keyMap_.escapeKeycode());
+    followActionKey(return_, keyMap_.returnKeycode());
     XFlush(display_);
     setCombinationTaken(!ok);
 }
@@ -292,9 +308,11 @@ void X11KeyboardTap::releaseGrabs() {
     if (grabbedCombination_)
         ungrab(grabbedCombination_->keycode, grabbedCombination_->modifiers);
     grabbedCombination_.reset();
-    if (escapeGrabbed_)
-        ungrabEscape();
-    escapeGrabbed_ = false;
+    for (ActionKey* key : {&escape_, &return_}) {
+        if (key->grabbed)
+            ungrabActionKey(*key);
+        key->grabbed = false;
+    }
 }
 
 // Every proper subset of the combination's modifiers, so that a repeat of the held key is

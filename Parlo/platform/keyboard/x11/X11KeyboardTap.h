@@ -18,9 +18,10 @@ union _XEvent;
 namespace Parlo {
 
 // The keyboard tap of an X11 session, on a connection of its own. XInput2 raw events show
-// every key; the keys that may be dropped (the combination's key, and Escape while something
-// can be cancelled) are grabbed synchronously, so each of their presses waits for the
-// handler's verdict: replayed to the focused window to pass it, dropped to swallow it.
+// every key; the keys that may be dropped (the combination's key, Escape while something can be
+// cancelled and Return while it runs a default action) are grabbed synchronously, so each of their
+// presses waits for the handler's verdict: replayed to the focused window to pass it, dropped to
+// swallow it.
 //
 // Everything runs on the main thread; the connection is read when its socket is readable.
 // Limits of X11: a key can only be withheld when it goes down, so the key-up of a swallowed key
@@ -39,6 +40,7 @@ public:
                                                 const ParloCore::TapEvent& event) const override;
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool cancellable) override;
+    void setReturnActionable(bool actionable) override;
     // Another client's passive grab on the combination keeps it from this tap; the tap then
     // only watches it (and asks for it again every few seconds).
     bool combinationTaken() const override { return combinationTaken_; }
@@ -46,6 +48,16 @@ public:
     static constexpr std::chrono::milliseconds regrabInterval{2000};
 
 private:
+    // A key grabbed only while Parlo has a use for it, without modifiers (Escape also with
+    // Control, for an Escape pressed while Right Ctrl is held; a Ctrl+Escape of the left Ctrl
+    // gets a pass verdict and is replayed to the focused client).
+    struct ActionKey {
+        bool alsoWithControl = false;
+        bool wanted = false;
+        bool grabbed = false;
+        unsigned char keycode = 0;
+    };
+
     bool openConnection();
     void closeConnection();
     void readEvents();
@@ -63,9 +75,13 @@ private:
     int grab(unsigned char keycode, unsigned modifiers);
     void ungrab(unsigned char keycode, unsigned modifiers);
     void updateGrabs();
+    // Takes and releases grabs for what is wanted now, once connected.
+    void regrab();
     void setCombinationTaken(bool taken);
-    bool grabEscape();
-    void ungrabEscape();
+    bool grabActionKey(const ActionKey& key);
+    void ungrabActionKey(const ActionKey& key);
+    // Grabs or releases `key` as wanted, at `keycode` (which a keymap change may move).
+    void followActionKey(ActionKey& key, unsigned char keycode);
     void releaseGrabs();
     void grabHeldKey(unsigned char keycode);
     void releaseHeldKey();
@@ -83,9 +99,9 @@ private:
     std::bitset<256> pressed_;
 
     QString combination_;
-    bool escapeCancellable_ = false;
     std::optional<X11KeyMap::Combination> grabbedCombination_;
-    bool escapeGrabbed_ = false;
+    ActionKey escape_{.alsoWithControl = true};
+    ActionKey return_;
     // The swallowed key being held: grabbed with every subset of the combination's modifiers
     // until it comes up, so its repeats are swallowed even after the modifiers are released.
     std::optional<unsigned char> heldKey_;
