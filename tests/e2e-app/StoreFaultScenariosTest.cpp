@@ -139,7 +139,7 @@ TEST_F(StoreFaultScenarios, MirrorServerAwayDuringEditsAndKilledMidPushKeepsEver
     // The server goes away; edits on both computers wait for it.
     server.kill();
     windows.click(QStringLiteral("Review before inserting"), QStringLiteral("check box"));
-    windows.click(QStringLiteral("Concise"));
+    windows.click(QStringLiteral("Concise"), QStringLiteral("check box"));
     EXPECT_TRUE(windows.shows(QStringLiteral("Offline"), 10000)) << windows.showing().toStdString();
     windows.openLibrary();
     windows.addTerm(QStringLiteral("Quillfeather"));
