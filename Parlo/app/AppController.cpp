@@ -172,4 +172,11 @@ bool AppController::handleEscape() {
     return true;
 }
 
+void AppController::pushToTalk(const QString& command) {
+    if (const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command))
+        platform_.pushToTalk->deliver(*parsed);
+    else
+        qWarning("Ignoring the unknown push-to-talk command %s", qPrintable(command.left(40)));
+}
+
 } // namespace Parlo

@@ -7,7 +7,7 @@
 #include "keyboard/KeyboardTapFactory.h"
 #include "panel/x11/X11PanelWindowing.h"
 #include "permissions/x11/X11Permissions.h"
-#include "typer/x11/XTestTyper.h"
+#include "typer/TyperFactory.h"
 #include "x11/X11Display.h"
 
 namespace Parlo {
@@ -22,8 +22,11 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
     services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
-    services.typer = std::make_unique<XTestTyper>(*display, clock);
-    services.keyboardTap = makeKeyboardTap(facts);
+    services.typer = makeTyper(chooseTyperBackend(facts), *display, clock);
+    services.keyboardStatus = std::make_shared<KeyboardTapStatus>();
+    services.pushToTalk = std::make_shared<PushToTalkInbox>();
+    services.keyboardTap = makeKeyboardTap(chooseKeyboardBackend(facts), *services.pushToTalk,
+                                           services.keyboardStatus, QDBusConnection::sessionBus());
     services.activation = std::make_unique<X11WindowActivation>(*display);
     services.panel = std::make_unique<X11PanelWindowing>(*display);
     return services;

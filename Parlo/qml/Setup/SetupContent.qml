@@ -8,6 +8,8 @@ Column {
 
     required property Settings settings
     required property SetupModel model
+    // A KeyboardTapStatus, or null when the window has none to show.
+    property var keyboardStatus: null
 
     readonly property bool languageInstalled:
         Array.from(model.installedIDs).includes(settings.language)
@@ -70,6 +72,15 @@ Column {
                 objectName: "shortcutRecorder"
                 combo: content.settings.shortcutKeyCombo
                 onComboRecorded: function(combo) { content.settings.shortcutKeyCombo = combo }
+            }
+        }
+
+        Loader {
+            width: parent.width
+            active: content.keyboardStatus !== null
+            visible: active
+            sourceComponent: Component {
+                KeyboardBackendNote { status: content.keyboardStatus }
             }
         }
 

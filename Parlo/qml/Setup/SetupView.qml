@@ -10,6 +10,8 @@ Rectangle {
     // `record` is the settings row or null.
     required property LiveSettingsRow settingsRow
     required property StartAtLogin loginItem
+    // A KeyboardTapStatus, or null.
+    property var keyboardStatus: null
 
     readonly property Settings settings: settingsRow ? settingsRow.record : null
 
@@ -40,6 +42,7 @@ Rectangle {
                     width: content.width
                     settings: view.settings
                     model: view.model
+                    keyboardStatus: view.keyboardStatus
                 }
             }
         }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Parlo {
+
+// Which keyboard tap watches for the shortcut, as Setup shows it ("Keyboard: GlobalShortcuts
+// portal"), and what the user can do about its limits (lines to paste, how to get
+// hold-to-talk). The tap in use keeps it current. Main thread only.
+class KeyboardTapStatus : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString advice READ advice NOTIFY changed)
+
+public:
+    explicit KeyboardTapStatus(QString label = {}, QObject* parent = nullptr);
+
+    const QString& label() const { return label_; }
+    // Empty when there is nothing to say.
+    const QString& advice() const { return advice_; }
+
+    void setLabel(const QString& label);
+    void setAdvice(const QString& advice);
+
+signals:
+    void changed();
+
+private:
+    QString label_;
+    QString advice_;
+};
+
+} // namespace Parlo
