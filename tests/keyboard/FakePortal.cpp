@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace ParloTesting {
 
@@ -35,8 +36,10 @@ FakePortal::~FakePortal() {
     process_.waitForFinished(3000);
     // The name is gone before the next fake claims it.
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    QTest::qWaitFor([&] { return !bus->isServiceRegistered(Parlo::PortalNames::service).value(); },
-                    3000);
+    const bool released = QTest::qWaitFor(
+        [&] { return !bus->isServiceRegistered(Parlo::PortalNames::service).value(); }, 3000);
+    if (!released)
+        ADD_FAILURE() << "the fake portal kept its bus name";
 }
 
 QDBusMessage FakePortal::control(const QString& method, const QVariantList& arguments) {
