@@ -29,7 +29,12 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
                                            services.keyboardStatus, QDBusConnection::sessionBus());
     services.activation = std::make_unique<X11WindowActivation>(*display);
     services.panel = std::make_unique<X11PanelWindowing>(*display);
+    services.panelBypassesWindowManager = panelBypassesWindowManager(facts);
     return services;
+}
+
+bool panelBypassesWindowManager(const SessionFacts& facts) {
+    return facts.isWayland() && facts.desktopFamily() == SessionFacts::DesktopFamily::wlroots;
 }
 
 } // namespace Parlo

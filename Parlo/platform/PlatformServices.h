@@ -35,6 +35,10 @@ struct PlatformServices {
     std::unique_ptr<ParloCore::KeyboardTap> keyboardTap;
     std::unique_ptr<WindowActivation> activation;
     std::unique_ptr<PanelWindowing> panel;
+
+    // The capture panel keeps out of the window manager (an override-redirect X window) while it
+    // does not edit: tiling compositors would otherwise tile it and give it the keyboard.
+    bool panelBypassesWindowManager = false;
 };
 
 } // namespace Parlo

@@ -1,4 +1,6 @@
+#include "Parlo/platform/PlatformFactory.h"
 #include "Parlo/platform/SessionFacts.h"
+#include "Parlo/platform/WindowPlatform.h"
 #include "Parlo/platform/keyboard/KeyboardTapFactory.h"
 #include "Parlo/platform/typer/TyperFactory.h"
 
@@ -42,6 +44,11 @@ SessionFacts withSocket(SessionFacts facts, bool sway, bool hyprland) {
     return facts;
 }
 
+SessionFacts withVirtualKeyboards(SessionFacts facts) {
+    facts.virtualKeyboardManager = true;
+    return facts;
+}
+
 TEST(KeyboardChoice, ChoosesTheTapAndTyperForTheSession) {
     const Case cases[] = {
         {"X11", x11(true, false), KeyboardBackend::x11, TyperBackend::xtest},
@@ -59,23 +66,61 @@ TEST(KeyboardChoice, ChoosesTheTapAndTyperForTheSession) {
          TyperBackend::xtest},
         {"KDE", wayland("KDE", false, 1), KeyboardBackend::globalShortcuts, TyperBackend::xtest},
         {"KDE with evdev", wayland("KDE", true, 1), KeyboardBackend::evdev, TyperBackend::xtest},
-        {"sway", withSocket(wayland("sway", false, 0), true, false),
-         KeyboardBackend::compositorBindings, TyperBackend::xtest},
-        {"sway without XDG_CURRENT_DESKTOP", withSocket(wayland("", false, 0), true, false),
-         KeyboardBackend::compositorBindings, TyperBackend::xtest},
-        {"river", wayland("river", false, 0), KeyboardBackend::compositorBindings,
+        {"sway", withVirtualKeyboards(withSocket(wayland("sway", false, 0), true, false)),
+         KeyboardBackend::compositorBindings, TyperBackend::virtualKeyboard},
+        {"sway without XDG_CURRENT_DESKTOP",
+         withVirtualKeyboards(withSocket(wayland("", false, 0), true, false)),
+         KeyboardBackend::compositorBindings, TyperBackend::virtualKeyboard},
+        {"sway with evdev", withVirtualKeyboards(withSocket(wayland("sway", true, 0), true, false)),
+         KeyboardBackend::evdev, TyperBackend::virtualKeyboard},
+        {"sway that offers no virtual keyboards",
+         withSocket(wayland("sway", false, 0), true, false), KeyboardBackend::compositorBindings,
          TyperBackend::xtest},
-        {"Hyprland with its portal", withSocket(wayland("Hyprland", false, 1), false, true),
+        {"river", withVirtualKeyboards(wayland("river", false, 0)),
+         KeyboardBackend::compositorBindings, TyperBackend::virtualKeyboard},
+        {"Hyprland with its portal",
+         withVirtualKeyboards(withSocket(wayland("Hyprland", false, 1), false, true)),
+         KeyboardBackend::globalShortcuts, TyperBackend::virtualKeyboard},
+        {"Hyprland without a portal",
+         withVirtualKeyboards(withSocket(wayland("Hyprland", false, 0), false, true)),
+         KeyboardBackend::compositorBindings, TyperBackend::virtualKeyboard},
+        {"KDE that offers virtual keyboards", withVirtualKeyboards(wayland("KDE", false, 1)),
          KeyboardBackend::globalShortcuts, TyperBackend::xtest},
-        {"Hyprland without a portal", withSocket(wayland("Hyprland", false, 0), false, true),
-         KeyboardBackend::compositorBindings, TyperBackend::xtest},
+        {"X11 session of a wlroots desktop", withVirtualKeyboards(x11(true, false)),
+         KeyboardBackend::x11, TyperBackend::xtest},
         {"unknown Wayland desktop", wayland("", false, 0), KeyboardBackend::desktopToggle,
          TyperBackend::xtest},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Parlo::chooseKeyboardBackend(c.facts), c.keyboard) << c.name;
         EXPECT_EQ(Parlo::chooseTyperBackend(c.facts), c.typer) << c.name;
+        const bool wlrootsWayland =
+            c.facts.isWayland() && c.facts.desktopFamily() == SessionFacts::DesktopFamily::wlroots;
+        EXPECT_EQ(Parlo::panelBypassesWindowManager(c.facts), wlrootsWayland) << c.name;
     }
+}
+
+TEST(WindowPlatform, ForcesXcbUnderWaylandWhenAnXDisplayIsThere) {
+    const struct {
+        const char* name;
+        const char* sessionType;
+        bool waylandDisplay;
+        bool x11Display;
+        const char* userChoice;
+        const char* forced;
+    } cases[] = {
+        {"Wayland with XWayland", "wayland", true, true, "", "xcb"},
+        {"WAYLAND_DISPLAY only, with XWayland", "", true, true, "", "xcb"},
+        {"Wayland without XWayland", "wayland", true, false, "", ""},
+        {"the user's own choice", "wayland", true, true, "wayland", ""},
+        {"X11", "x11", false, true, "", ""},
+        {"X11 session with a nested compositor", "x11", true, true, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parlo::WindowPlatform::forced(c.sessionType, c.waylandDisplay, c.x11Display,
+                                                c.userChoice),
+                  QByteArray(c.forced))
+            << c.name;
 }
 
 TEST(KeyboardChoice, NamesTheBackendForSetup) {

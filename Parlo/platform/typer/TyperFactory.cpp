@@ -1,14 +1,25 @@
 #include "TyperFactory.h"
 
+#include "wayland/VirtualKeyboardTyper.h"
 #include "x11/XTestTyper.h"
 
 namespace Parlo {
 
-TyperBackend chooseTyperBackend(const SessionFacts&) {
+TyperBackend chooseTyperBackend(const SessionFacts& facts) {
+    if (facts.isWayland() && facts.desktopFamily() == SessionFacts::DesktopFamily::wlroots &&
+        facts.virtualKeyboardManager)
+        return TyperBackend::virtualKeyboard;
     return TyperBackend::xtest;
 }
 
-std::unique_ptr<KeyTyper> makeTyper(TyperBackend, X11Display& display, ParloCore::Clock& clock) {
+std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
+                                    ParloCore::Clock& clock) {
+    switch (backend) {
+    case TyperBackend::virtualKeyboard:
+        return std::make_unique<VirtualKeyboardTyper>(clock);
+    case TyperBackend::xtest:
+        break;
+    }
     return std::make_unique<XTestTyper>(display, clock);
 }
 

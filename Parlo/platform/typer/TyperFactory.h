@@ -14,12 +14,13 @@ namespace Parlo {
 
 class X11Display;
 
-// The ways of typing text at the cursor. Wayland typers (a virtual keyboard on wlroots, the
-// RemoteDesktop portal with the clipboard on GNOME and KDE) join here, chosen from the facts
-// they need (`virtualKeyboardManager`, `remoteDesktopPortal`, `dataControlManager`).
-enum class TyperBackend { xtest };
+// The ways of typing text at the cursor. The RemoteDesktop portal with the clipboard (GNOME and
+// KDE) will join here, chosen from `remoteDesktopPortal` and `dataControlManager`.
+enum class TyperBackend { xtest, virtualKeyboard };
 
-// Which typer suits the session: XTest, which reaches X11 windows (also XWayland's).
+// Which typer suits the session: on a wlroots compositor that offers virtual keyboards, one of
+// those (it reaches native Wayland and XWayland windows alike); otherwise XTest, which reaches
+// X11 windows (also XWayland's).
 TyperBackend chooseTyperBackend(const SessionFacts& facts);
 
 std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
