@@ -8,6 +8,7 @@
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/StartupGreeting.h"
 #include "Parlo/desktop/TrayIcon.h"
+#include "Parlo/platform/WindowPlatform.h"
 #include "Parlo/platform/keyboard/PushToTalkCommand.h"
 #include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
@@ -108,6 +109,7 @@ int main(int argc, char* argv[]) {
     if (argc >= 2 && std::strcmp(argv[1], "--ptt") == 0)
         return sendPushToTalk(argc, argv);
 
+    Parlo::WindowPlatform::applyToEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());
