@@ -134,9 +134,9 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->requestAccessibility();
         platform_.permissions->openSettings(Permission::accessibility);
     });
-    panel_ = std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
-                                            platform_.panel.get(),
-                                            platform_.panelBypassesWindowManager);
+    panel_ =
+        std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
+                                       platform_.panel.get(), platform_.panelBypassesWindowManager);
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
         if (tap_)

@@ -28,8 +28,7 @@ const Qt::WindowFlags panelFlags =
 } // namespace
 
 CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn,
-                           PanelWindowing* windowing, bool bypassWindowManager,
-                           QObject* parent)
+                           PanelWindowing* windowing, bool bypassWindowManager, QObject* parent)
     : QObject(parent)
     , viewModel_(viewModel)
     , focusReturn_(focusReturn)

@@ -53,7 +53,6 @@ private:
     // applies the change at the next map only.
     void setManaged(bool managed);
 
-
     CaptureViewModel& viewModel_;
     FocusReturn* focusReturn_;
     PanelWindowing* windowing_;

@@ -3,6 +3,7 @@
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/platform/keyboard/command/CommandKeyboardTap.h"
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,10 +1,15 @@
 #include "PortalShortcut.h"
 
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 
 namespace Parlo {
 
 void PortalShortcut::registerTypes() {
+    // Qt D-Bus finds a slot's argument types by name, and a type's name is known only once the
+    // type has been registered: without this, connecting Activated to a slot taking a
+    // QDBusObjectPath fails until something else happens to register it.
+    qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
 }

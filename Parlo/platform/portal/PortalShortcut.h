@@ -15,7 +15,8 @@ struct PortalShortcut {
     QString id;
     QVariantMap properties;
 
-    // Makes the type and its list known to Qt D-Bus; call before the first use.
+    // Makes the type, its list and the object path of the portal's signals known to Qt D-Bus;
+    // call before the first use.
     static void registerTypes();
     // The list inside a portal result, empty when `value` holds none.
     static QList<PortalShortcut> listFrom(const QVariant& value);

@@ -6,8 +6,8 @@ import Parlo
 Column {
     id: note
 
-    // A KeyboardTapStatus.
-    required property var status
+    // Null shows nothing.
+    property KeyboardTapStatus status
 
     spacing: 4
     topPadding: 4
@@ -17,7 +17,7 @@ Column {
         objectName: "keyboardBackend"
         x: 16
         width: note.width - 32
-        text: note.status.label
+        text: note.status ? note.status.label : ""
         font.pixelSize: Typography.subheadline
         color: Theme.muted
         wrapMode: Text.Wrap
@@ -28,7 +28,7 @@ Column {
         x: 16
         width: note.width - 32
         visible: text.length > 0
-        text: note.status.advice
+        text: note.status ? note.status.advice : ""
         readOnly: true
         selectByMouse: true
         font.pixelSize: Typography.subheadline

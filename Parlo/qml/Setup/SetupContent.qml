@@ -8,8 +8,8 @@ Column {
 
     required property Settings settings
     required property SetupModel model
-    // A KeyboardTapStatus, or null when the window has none to show.
-    property var keyboardStatus: null
+    // Null when the window has none to show.
+    property KeyboardTapStatus keyboardStatus
 
     readonly property bool languageInstalled:
         Array.from(model.installedIDs).includes(settings.language)
@@ -75,13 +75,10 @@ Column {
             }
         }
 
-        Loader {
+        KeyboardBackendNote {
             width: parent.width
-            active: content.keyboardStatus !== null
-            visible: active
-            sourceComponent: Component {
-                KeyboardBackendNote { status: content.keyboardStatus }
-            }
+            visible: status !== null
+            status: content.keyboardStatus
         }
 
         SettingsRow {

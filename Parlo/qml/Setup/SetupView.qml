@@ -10,8 +10,8 @@ Rectangle {
     // `record` is the settings row or null.
     required property LiveSettingsRow settingsRow
     required property StartAtLogin loginItem
-    // A KeyboardTapStatus, or null.
-    property var keyboardStatus: null
+    // Null when the tap has nothing to show.
+    property KeyboardTapStatus keyboardStatus
 
     readonly property Settings settings: settingsRow ? settingsRow.record : null
 

@@ -49,12 +49,15 @@ bool GlobalShortcutsTap::start(Handler handler) {
     if (started_)
         return true;
     started_ = true;
-    bus_.connect(PortalNames::service, PortalNames::path, PortalNames::globalShortcuts,
-                 QStringLiteral("Activated"), this,
-                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus_.connect(PortalNames::service, PortalNames::path, PortalNames::globalShortcuts,
-                 QStringLiteral("Deactivated"), this,
-                 SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    const bool subscribed =
+        bus_.connect(PortalNames::service, PortalNames::path, PortalNames::globalShortcuts,
+                     QStringLiteral("Activated"), this,
+                     SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap))) &&
+        bus_.connect(PortalNames::service, PortalNames::path, PortalNames::globalShortcuts,
+                     QStringLiteral("Deactivated"), this,
+                     SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    if (!subscribed)
+        qWarning("Parlo: cannot listen to the GlobalShortcuts portal's signals");
     portalWatcher_ = new QDBusServiceWatcher(PortalNames::service, bus_,
                                              QDBusServiceWatcher::WatchForUnregistration, this);
     connect(portalWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
