@@ -18,7 +18,7 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     // (XWayland under Wayland); focus inspection through the accessibility bus.
     auto display = std::make_shared<X11Display>();
     services.connections.push_back(display);
-    services.permissions = std::make_unique<X11Permissions>(*display);
+    services.permissions = std::make_unique<X11Permissions>(*display, !facts.isWayland());
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
     services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
