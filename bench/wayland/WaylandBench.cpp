@@ -1,12 +1,16 @@
 // Types a 1,000-character mixed-script text through the virtual keyboard into a native GTK
-// window on headless sway and prints the rate and whether the text arrived intact.
+// window on headless sway and prints the rate and whether the text arrived intact; then makes a
+// whole dictation of about 3 s with the real parlo, held through sway's bindings, and prints the
+// time from the release of the shortcut to the first character in the window.
 
 #include "SwayDesktop.h"
+#include "SwayDictation.h"
 #include "WaylandTyping.h"
 
 #include "Parlo/platform/typer/wayland/VirtualKeyboardTyper.h"
 #include "ParloCore/dictation/SystemClock.h"
 #include "bench/BenchError.h"
+#include "bench/SpeechSamples.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +38,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     try {
-        ParloTesting::SwayDesktop desktop;
+        ParloTesting::SwayDesktop desktop(ParloTesting::SwayDictation::bindings());
         desktop.applyToThisProcess();
         ParloCore::SystemClock clock;
         Parlo::VirtualKeyboardTyper typer(clock);
@@ -50,6 +54,14 @@ int main(int argc, char* argv[]) {
         std::printf("wayland_typing_cps: %.0f chars/s\n",
                     characters * 1000.0 / double(std::max<qint64>(elapsed, 1)));
         std::printf("wayland_typing_intact: %d bool\n", arrived == text ? 1 : 0);
+
+        const auto speech = ParloBench::SpeechSamples::synthesize(
+            QStringLiteral("please send me the report before the meeting"),
+            desktop.folder() + QStringLiteral("/speech.wav"));
+        ParloTesting::SwayDictation dictation(desktop);
+        const auto dictated = desktop.startTextTarget(false, true);
+        const auto result = dictation.run(dictated, speech.wavPath);
+        std::printf("wayland_first_char_ms: %.0f ms\n", result.firstCharacterMs);
     } catch (const ParloBench::BenchError& error) {
         std::fprintf(stderr, "bench_wayland: %s\n", error.what());
         return 1;

@@ -70,7 +70,7 @@ QString SwayDesktop::unavailableReason() {
     return {};
 }
 
-SwayDesktop::SwayDesktop() {
+SwayDesktop::SwayDesktop(const QString& extraConfig) {
     if (const QString reason = unavailableReason(); !reason.isEmpty())
         throw BenchError(QStringLiteral("no sway session: ") + reason);
     uid_ = geteuid();
@@ -90,7 +90,8 @@ SwayDesktop::SwayDesktop() {
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write("xwayland enable\ndefault_border pixel 1\nfocus_on_window_activation focus\n") <
-            0)
+            0 ||
+        file.write(extraConfig.toUtf8()) < 0)
         throw BenchError(QStringLiteral("cannot write ") + config);
     file.close();
 
@@ -126,6 +127,60 @@ SwayDesktop::SwayDesktop() {
             }
         },
         startTimeoutMs, QStringLiteral("sway's IPC"));
+    readSessionVariables();
+}
+
+// The session bus and the X display are sway's own: ask a program it starts.
+void SwayDesktop::readSessionVariables() {
+    const QString path = folder_ + QStringLiteral("/session.env");
+    swaymsg({QStringLiteral("exec"), QStringLiteral("env > ") + shellQuoted(path + ".part") +
+                                         QStringLiteral(" && mv ") + shellQuoted(path + ".part") +
+                                         u' ' + shellQuoted(path)});
+    ParloBench::waitUntil([&] { return QFile::exists(path); }, startTimeoutMs,
+                          QStringLiteral("sway's environment"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BenchError(QStringLiteral("cannot read ") + path);
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("DBUS_SESSION_BUS_ADDRESS="))
+            sessionBus_ = QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1));
+        else if (line.startsWith("DISPLAY="))
+            xDisplay_ = QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1));
+    }
+}
+
+QStringList SwayDesktop::sessionEnvironment() const {
+    return {QStringLiteral("HOME=") + folder_,
+            QStringLiteral("XDG_RUNTIME_DIR=") + folder_,
+            QStringLiteral("WAYLAND_DISPLAY=") + QFileInfo(waylandSocket_).fileName(),
+            QStringLiteral("DISPLAY=") + xDisplay_,
+            QStringLiteral("SWAYSOCK=") + ipcSocket_,
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionBus_,
+            QStringLiteral("XDG_SESSION_TYPE=wayland"),
+            QStringLiteral("XDG_CURRENT_DESKTOP=sway"),
+            QStringLiteral("PATH=") + systemPath,
+            QStringLiteral("LC_ALL=C.UTF-8")};
+}
+
+BenchProcess& SwayDesktop::startInSession(const QString& name, const QStringList& arguments,
+                                          const QStringList& extraEnvironment) {
+    BenchProcess::Options options;
+    options.name = name;
+    options.arguments = asUser(arguments);
+    options.environment = sessionEnvironment() + extraEnvironment;
+    options.logPath = folder_ + u'/' + name + QStringLiteral(".log");
+    clients_.push_back(BenchProcess::start(options));
+    return *clients_.back();
+}
+
+BenchProcess::Result SwayDesktop::runInSession(const QStringList& arguments, int timeoutMs) const {
+    BenchProcess::Options options;
+    options.name = arguments.value(0);
+    options.arguments = asUser(arguments);
+    options.environment = sessionEnvironment();
+    options.captureStdout = true;
+    options.captureStderr = true;
+    return BenchProcess::run(options, timeoutMs);
 }
 
 SwayDesktop::~SwayDesktop() {
@@ -137,6 +192,13 @@ SwayDesktop::~SwayDesktop() {
         if (!sway_->waitForExit(5000))
             sway_->signalGroup(SIGKILL);
     }
+    for (auto& client : clients_)
+        if (!client->hasExited()) {
+            client->signalGroup(SIGTERM);
+            if (!client->waitForExit(3000))
+                client->signalGroup(SIGKILL);
+        }
+    clients_.clear();
     sway_.reset();
     if (!folder_.isEmpty() && qEnvironmentVariableIsEmpty("PARLO_BENCH_KEEP"))
         QDir(folder_).removeRecursively();
@@ -169,14 +231,22 @@ QByteArray SwayDesktop::swaymsg(const QStringList& arguments) const {
     return BenchProcess::runChecked(options, 10000);
 }
 
-SwayDesktop::Target SwayDesktop::startTextTarget(bool xwayland) {
+QString SwayDesktop::makeUserFolder(const QString& name) const {
+    const QString path = folder_ + u'/' + name;
+    if (!QDir().mkpath(path) || chown(path.toLocal8Bit().constData(), uid_, gid_) != 0)
+        throw BenchError(QStringLiteral("cannot make the folder ") + path);
+    return path;
+}
+
+SwayDesktop::Target SwayDesktop::startTextTarget(bool xwayland, bool accessible) {
     ++targets_;
     Target target{QStringLiteral("parlo-target-%1").arg(targets_),
                   folder_ + QStringLiteral("/target-%1.txt").arg(targets_)};
     const QString script = QStringLiteral(PARLO_GTK_TEXT_TARGET);
     const QString command =
-        QStringLiteral("exec env GDK_BACKEND=%1 NO_AT_BRIDGE=1 python3 %2 --out %3 --title %4")
-            .arg(xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"), shellQuoted(script),
+        QStringLiteral("exec env GDK_BACKEND=%1 %2python3 %3 --out %4 --title %5")
+            .arg(xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"),
+                 accessible ? QString() : QStringLiteral("NO_AT_BRIDGE=1 "), shellQuoted(script),
                  shellQuoted(target.textFile), shellQuoted(target.title));
     swaymsg({QStringLiteral("exec"), command});
     ParloBench::waitUntil(

@@ -1,4 +1,4 @@
-#include "SwayDesktop.h"
+#include "SwaySuite.h"
 #include "WaylandTyping.h"
 
 #include "Parlo/platform/typer/wayland/VirtualKeyboardTyper.h"
@@ -12,24 +12,16 @@ namespace {
 
 constexpr int arrivalTimeoutMs = 10000;
 
-// One sway session for the whole binary: starting it costs seconds.
-class SwayTyping : public testing::Test {
+class SwayTyping : public SwaySuite {
 protected:
     static void SetUpTestSuite() {
-        reason_ = SwayDesktop::unavailableReason();
-        if (!reason_.isEmpty())
-            return;
-        desktop_ = std::make_unique<SwayDesktop>();
-        desktop_->applyToThisProcess();
-        typer_ = std::make_unique<Parlo::VirtualKeyboardTyper>(clock_);
+        startDesktop();
+        if (started())
+            typer_ = std::make_unique<Parlo::VirtualKeyboardTyper>(clock_);
     }
     static void TearDownTestSuite() {
         typer_.reset();
-        desktop_.reset();
-    }
-    void SetUp() override {
-        if (!reason_.isEmpty())
-            GTEST_SKIP() << reason_.toStdString();
+        stopDesktop();
     }
 
     // Types each text in turn into a new target and checks that it arrived exactly, then takes
@@ -53,9 +45,7 @@ protected:
             << "after undo";
     }
 
-    static inline QString reason_;
     static inline ParloCore::SystemClock clock_;
-    static inline std::unique_ptr<SwayDesktop> desktop_;
     static inline std::unique_ptr<Parlo::VirtualKeyboardTyper> typer_;
 };
 
