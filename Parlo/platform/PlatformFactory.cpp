@@ -22,8 +22,10 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
     services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
-    services.typer = makeTyper(chooseTyperBackend(facts), *display, clock);
+    const TyperBackend typer = chooseTyperBackend(facts);
+    services.typer = makeTyper(typer, *display, clock);
     services.keyboardStatus = std::make_shared<KeyboardTapStatus>();
+    services.keyboardStatus->setTyping(typerBackendLabel(typer, facts));
     services.pushToTalk = std::make_shared<PushToTalkInbox>();
     services.keyboardTap = makeKeyboardTap(chooseKeyboardBackend(facts), *services.pushToTalk,
                                            services.keyboardStatus, QDBusConnection::sessionBus());

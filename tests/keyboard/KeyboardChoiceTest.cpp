@@ -130,6 +130,19 @@ TEST(KeyboardChoice, NamesTheBackendForSetup) {
               QStringLiteral("Keyboard: compositor bindings"));
 }
 
+TEST(TyperChoice, NamesTheTyperAndWhatItCannotReach) {
+    SessionFacts x11Session;
+    x11Session.sessionType = "x11";
+    SessionFacts gnome;
+    gnome.sessionType = "wayland";
+    gnome.currentDesktop = "GNOME";
+    EXPECT_EQ(Parlo::typerBackendLabel(TyperBackend::virtualKeyboard, gnome),
+              QStringLiteral("Typing: virtual keyboard"));
+    EXPECT_EQ(Parlo::typerBackendLabel(TyperBackend::xtest, x11Session),
+              QStringLiteral("Typing: X11 (XTest)"));
+    EXPECT_TRUE(Parlo::typerBackendLabel(TyperBackend::xtest, gnome).contains(u"only"));
+}
+
 TEST(SessionFacts, TellsTheDesktopFamily) {
     using Family = SessionFacts::DesktopFamily;
     const struct {

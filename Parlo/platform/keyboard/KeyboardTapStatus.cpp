@@ -20,4 +20,11 @@ void KeyboardTapStatus::setAdvice(const QString& advice) {
     emit changed();
 }
 
+void KeyboardTapStatus::setTyping(const QString& typing) {
+    if (typing_ == typing)
+        return;
+    typing_ = typing;
+    emit changed();
+}
+
 } // namespace Parlo

@@ -12,6 +12,20 @@ TyperBackend chooseTyperBackend(const SessionFacts& facts) {
     return TyperBackend::xtest;
 }
 
+QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts) {
+    switch (backend) {
+    case TyperBackend::virtualKeyboard:
+        return QStringLiteral("Typing: virtual keyboard");
+    case TyperBackend::xtest:
+        break;
+    }
+    if (!facts.isWayland())
+        return QStringLiteral("Typing: X11 (XTest)");
+    return QStringLiteral("Typing: X11 (XTest), which reaches only applications running on "
+                          "XWayland here. For other windows, turn on Review before inserting "
+                          "and use Copy.");
+}
+
 std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
                                     ParloCore::Clock& clock) {
     switch (backend) {

@@ -4,6 +4,7 @@
 
 #include "Parlo/platform/SessionFacts.h"
 
+#include <QString>
 #include <memory>
 
 namespace ParloCore {
@@ -22,6 +23,10 @@ enum class TyperBackend { xtest, virtualKeyboard };
 // those (it reaches native Wayland and XWayland windows alike); otherwise XTest, which reaches
 // X11 windows (also XWayland's).
 TyperBackend chooseTyperBackend(const SessionFacts& facts);
+
+// The typer in use as Setup shows it ("Typing: virtual keyboard"), saying what it cannot reach
+// in this session.
+QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts);
 
 std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
                                     ParloCore::Clock& clock);

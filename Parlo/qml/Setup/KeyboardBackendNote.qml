@@ -23,6 +23,17 @@ Column {
         wrapMode: Text.Wrap
     }
 
+    Text {
+        objectName: "typingBackend"
+        x: 16
+        width: note.width - 32
+        visible: text.length > 0
+        text: note.status ? note.status.typing : ""
+        font.pixelSize: Typography.subheadline
+        color: Theme.muted
+        wrapMode: Text.Wrap
+    }
+
     TextEdit {
         objectName: "keyboardAdvice"
         x: 16
