@@ -3,6 +3,7 @@
 #include "activation/x11/X11WindowActivation.h"
 #include "focus/atspi/AtspiFocusInspector.h"
 #include "focusreturn/x11/X11FocusReturn.h"
+#include "frontmost/sway/SwayFrontmostApplication.h"
 #include "frontmost/x11/X11FrontmostApplication.h"
 #include "keyboard/KeyboardTapFactory.h"
 #include "panel/x11/X11PanelWindowing.h"
@@ -21,7 +22,12 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     services.permissions = std::make_unique<X11Permissions>(*display, !facts.isWayland());
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
-    services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
+    // sway knows native Wayland windows too; _NET_ACTIVE_WINDOW only X windows.
+    if (facts.isWayland() && facts.swaySocket)
+        services.frontmost =
+            std::make_unique<SwayFrontmostApplication>(qEnvironmentVariable("SWAYSOCK"));
+    else
+        services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
     const TyperBackend typer = chooseTyperBackend(facts);
     services.typer = makeTyper(typer, *display, clock);
     services.keyboardStatus = std::make_shared<KeyboardTapStatus>();

@@ -1,17 +1,16 @@
 #include "SwayDesktop.h"
 
+#include "Parlo/platform/frontmost/sway/SwayFrontmostApplication.h"
 #include "bench/BenchError.h"
 #include "bench/BenchWait.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <csignal>
 #include <cstdlib>
-#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -44,17 +43,6 @@ QString shellQuoted(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-std::optional<QString> focusedIn(const QJsonObject& node) {
-    if (node.value(QStringLiteral("focused")).toBool() &&
-        node.value(QStringLiteral("type")).toString() != QLatin1String("workspace"))
-        return node.value(QStringLiteral("name")).toString();
-    for (const char* children : {"nodes", "floating_nodes"})
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
-            if (auto found = focusedIn(child.toObject()))
-                return found;
-    return std::nullopt;
 }
 
 } // namespace
@@ -280,7 +268,8 @@ QString SwayDesktop::waitForText(const Target& target, const QString& expected,
 QString SwayDesktop::focusedTitle() const {
     const auto tree =
         QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}));
-    return focusedIn(tree.object()).value_or(QString());
+    const auto window = Parlo::SwayFrontmostApplication::focusedWindowIn(tree.object());
+    return window ? window->value(QStringLiteral("name")).toString() : QString();
 }
 
 } // namespace ParloTesting
