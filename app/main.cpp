@@ -8,6 +8,8 @@
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/StartupGreeting.h"
 #include "Parlo/desktop/TrayIcon.h"
+#include "Parlo/platform/WindowPlatform.h"
+#include "Parlo/platform/keyboard/PushToTalkCommand.h"
 #include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
 #include "ParloCore/dictation/ServiceError.h"
@@ -16,9 +18,11 @@
 #include "ParloMirror/StoreMirror.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -84,9 +88,28 @@ void greet(Parlo::TrayIcon& tray, Parlo::WindowDirector& windows, bool atLogin) 
         QTimer::singleShot(trayGraceMilliseconds, &tray, decide);
 }
 
+// `parlo --ptt press|release|toggle|cancel`: what a desktop's key binding runs. Hands the
+// command to the running Parlo and ends; needs no display.
+int sendPushToTalk(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3 || !Parlo::parsePushToTalkCommand(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "Usage: parlo --ptt press|release|toggle|cancel\n");
+        return 2;
+    }
+    const QString error = Parlo::SingleInstance::sendPushToTalk(QString::fromLocal8Bit(argv[2]));
+    if (error.isEmpty())
+        return 0;
+    std::fprintf(stderr, "parlo: %s\n", qPrintable(error));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc >= 2 && std::strcmp(argv[1], "--ptt") == 0)
+        return sendPushToTalk(argc, argv);
+
+    Parlo::WindowPlatform::applyToEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());
@@ -125,6 +148,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &Parlo::SingleInstance::showSetupRequested, &windows,
                      &Parlo::WindowDirector::showSetupForLaunch);
     Parlo::SaveFailureNotice saveFailures(container->mainContext(), tray);
+    QObject::connect(&instance, &Parlo::SingleInstance::pushToTalkRequested, &controller,
+                     &Parlo::AppController::pushToTalk);
     tray.show();
     greet(tray, windows,
           QApplication::arguments().contains(Parlo::AutostartEntry::atLoginArgument()));

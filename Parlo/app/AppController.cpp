@@ -135,8 +135,9 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->requestAccessibility();
         platform_.permissions->openSettings(Permission::accessibility);
     });
-    panel_ = std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
-                                            platform_.panel.get());
+    panel_ =
+        std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
+                                       platform_.panel.get(), platform_.panelBypassesWindowManager);
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
         if (!state.is(DictationState::Kind::preview))
@@ -210,6 +211,13 @@ bool AppController::handleEscape() {
     else
         controller_->dismiss();
     return true;
+}
+
+void AppController::pushToTalk(const QString& command) {
+    if (const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command))
+        platform_.pushToTalk->deliver(*parsed);
+    else
+        qWarning("Ignoring the unknown push-to-talk command %s", qPrintable(command.left(40)));
 }
 
 } // namespace Parlo

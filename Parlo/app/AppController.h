@@ -35,6 +35,8 @@ public:
     // The Escape and Return keys while the monitor watches: true when they were consumed.
     bool handleEscape();
     bool handleReturn();
+    // A `parlo --ptt` command from another process; unknown commands are ignored.
+    void pushToTalk(const QString& command);
 
     // The settings row, or null when the store cannot give one.
     static ParloCore::Settings* readSettings(ParloCore::ModelContainer& container);
@@ -45,6 +47,7 @@ public:
     CapturePanel& panel() const { return *panel_; }
     ParloCore::ShortcutMonitor& monitor() const { return *monitor_; }
     Permissions& permissions() const { return *platform_.permissions; }
+    KeyboardTapStatus& keyboardStatus() const { return *platform_.keyboardStatus; }
     LocalModelRewriter& rewriter() const { return *rewriter_; }
     WindowActivation& activation() const { return *platform_.activation; }
 

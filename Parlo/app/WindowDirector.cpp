@@ -18,6 +18,7 @@ namespace Parlo {
 WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& container,
                                MirrorStatus* mirror, QObject* parent)
     : QObject(parent)
+    , app_(app)
     , container_(container)
     , mirror_(mirror)
     , activation_(app.activation())
@@ -44,6 +45,7 @@ void WindowDirector::showSetup(QRect near) {
         setup_ = std::make_unique<SetupWindow>(
             container_.mainContext(),
             SetupModel::Services{*permissions_, *languages_, *languageModel_, mirror_});
+        setup_->setKeyboardStatus(&app_.keyboardStatus());
         connect(setup_.get(), &SetupWindow::libraryRequested, this, &WindowDirector::showLibrary);
     }
     setup_->show(near);

@@ -40,6 +40,7 @@ public slots:
     void showLibrary();
 
 private:
+    AppController& app_;
     ParloCore::ModelContainer& container_;
     MirrorStatus* mirror_;
     WindowActivation& activation_;

@@ -28,17 +28,19 @@ const Qt::WindowFlags panelFlags =
 } // namespace
 
 CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn,
-                           PanelWindowing* windowing, QObject* parent)
+                           PanelWindowing* windowing, bool bypassWindowManager, QObject* parent)
     : QObject(parent)
     , viewModel_(viewModel)
     , focusReturn_(focusReturn)
     , windowing_(windowing)
+    , bypassWindowManager_(bypassWindowManager)
     , view_(std::make_unique<QQuickView>()) {
     QSurfaceFormat format = view_->format();
     format.setAlphaBufferSize(8);
     view_->setFormat(format);
     view_->setColor(Qt::transparent);
     view_->setFlags(panelFlags);
+    view_->setFlag(Qt::X11BypassWindowManagerHint, bypassWindowManager_);
     view_->setTitle(QStringLiteral("Parlo"));
     view_->setResizeMode(QQuickView::SizeViewToRootObject);
     QmlTypes::prepare(*view_->engine());
@@ -132,15 +134,29 @@ void CapturePanel::followKeyboardWish() {
         if (focusReturn_)
             focusReturn_->remember();
         hasKeyboard_ = true;
+        setManaged(true);
         view_->requestActivate();
     } else if (!wantsKeyboard && hasKeyboard_) {
         hasKeyboard_ = false;
+        setManaged(false);
         if (focusReturn_)
             focusReturn_->giveBack();
         for (const auto delay : focusSettleChecks)
             QTimer::singleShot(delay, &viewModel_, &CaptureViewModel::refreshServices);
     }
     emit reviewKeysChanged();
+}
+
+void CapturePanel::setManaged(bool managed) {
+    if (!bypassWindowManager_ || view_->flags().testFlag(Qt::X11BypassWindowManagerHint) != managed)
+        return;
+    const QRect geometry = view_->geometry();
+    const bool visible = view_->isVisible();
+    view_->hide();
+    view_->setFlag(Qt::X11BypassWindowManagerHint, !managed);
+    view_->setGeometry(geometry);
+    if (visible)
+        view_->show();
 }
 
 } // namespace Parlo

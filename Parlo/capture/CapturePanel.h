@@ -25,9 +25,13 @@ class CapturePanel : public QObject {
 
 public:
     // `focusReturn` (may be null) gives the focus back when the review editor closes;
-    // `windowing` (may be null) answers compositing, workspaces and the focused window.
+    // `windowing` (may be null) answers compositing, workspaces and the focused window. With
+    // `bypassWindowManager` the panel is an override-redirect window that no window manager
+    // places or focuses, except while the review editor is open: then it is a normal window
+    // that can take the keyboard.
     CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn,
-                 PanelWindowing* windowing = nullptr, QObject* parent = nullptr);
+                 PanelWindowing* windowing = nullptr, bool bypassWindowManager = false,
+                 QObject* parent = nullptr);
     ~CapturePanel() override;
 
     // Shows, keeps or hides the panel for the controller's new state.
@@ -56,10 +60,14 @@ private:
     // else the primary screen.
     QScreen* mainScreen() const;
     void followCompositing();
+    // Hides the panel while it changes between an override-redirect window and a managed one: X
+    // applies the change at the next map only.
+    void setManaged(bool managed);
 
     CaptureViewModel& viewModel_;
     FocusReturn* focusReturn_;
     PanelWindowing* windowing_;
+    bool bypassWindowManager_;
     bool hasKeyboard_ = false;
     std::unique_ptr<QQuickView> view_;
 };

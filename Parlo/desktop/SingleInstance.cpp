@@ -50,4 +50,23 @@ QString SingleInstance::takeActivationToken() {
     return {};
 }
 
+void SingleInstance::PushToTalk(const QString& command) {
+    emit pushToTalkRequested(command);
+}
+
+QString SingleInstance::sendPushToTalk(const QString& command) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return QStringLiteral("No session bus: Parlo cannot be reached.");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        AppInfo::dbusService(), objectPath, AppInfo::dbusService(), QStringLiteral("PushToTalk"));
+    call << command;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return {};
+    if (reply.errorName() == QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"))
+        return QStringLiteral("Parlo is not running.");
+    return reply.errorMessage();
+}
+
 } // namespace Parlo

@@ -7,7 +7,8 @@ namespace Parlo {
 // One Parlo per user session. The first instance owns a well-known name on the session bus;
 // a later launch asks it to show its Setup window, handing over its own activation token
 // (XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID) so that the window may come to the front,
-// and then quits.
+// and then quits. `parlo --ptt <command>` hands a push-to-talk command to the running
+// instance the same way.
 class SingleInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.parlo.Parlo")
@@ -19,12 +20,19 @@ public:
     // name: it has been asked to show Setup. Without a session bus every process is alone.
     bool claim();
 
+    // Hands `command` ("press", "release", "toggle", "cancel") to the instance that owns the
+    // name. Returns the error to show, or an empty string once the instance has taken it.
+    static QString sendPushToTalk(const QString& command);
+
 public slots:
     Q_SCRIPTABLE void ShowSetup(const QString& activationToken);
+    Q_SCRIPTABLE void PushToTalk(const QString& command);
 
 signals:
     // `activationToken` may be empty.
     void showSetupRequested(const QString& activationToken);
+    // `command` comes from any process of the session: the receiver checks it.
+    void pushToTalkRequested(const QString& command);
 
 public:
     // This process's activation token, taken out of the environment so that no window of

@@ -3,11 +3,12 @@
 #include "activation/x11/X11WindowActivation.h"
 #include "focus/atspi/AtspiFocusInspector.h"
 #include "focusreturn/x11/X11FocusReturn.h"
+#include "frontmost/sway/SwayFrontmostApplication.h"
 #include "frontmost/x11/X11FrontmostApplication.h"
 #include "keyboard/KeyboardTapFactory.h"
 #include "panel/x11/X11PanelWindowing.h"
 #include "permissions/x11/X11Permissions.h"
-#include "typer/x11/XTestTyper.h"
+#include "typer/TyperFactory.h"
 #include "x11/X11Display.h"
 
 namespace Parlo {
@@ -18,15 +19,30 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     // (XWayland under Wayland); focus inspection through the accessibility bus.
     auto display = std::make_shared<X11Display>();
     services.connections.push_back(display);
-    services.permissions = std::make_unique<X11Permissions>(*display);
+    services.permissions = std::make_unique<X11Permissions>(*display, !facts.isWayland());
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
-    services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
-    services.typer = std::make_unique<XTestTyper>(*display, clock);
-    services.keyboardTap = makeKeyboardTap(facts);
+    // sway knows native Wayland windows too; _NET_ACTIVE_WINDOW only X windows.
+    if (facts.isWayland() && facts.swaySocket)
+        services.frontmost =
+            std::make_unique<SwayFrontmostApplication>(qEnvironmentVariable("SWAYSOCK"));
+    else
+        services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
+    const TyperBackend typer = chooseTyperBackend(facts);
+    services.typer = makeTyper(typer, *display, clock);
+    services.keyboardStatus = std::make_shared<KeyboardTapStatus>();
+    services.keyboardStatus->setTyping(typerBackendLabel(typer, facts));
+    services.pushToTalk = std::make_shared<PushToTalkInbox>();
+    services.keyboardTap = makeKeyboardTap(chooseKeyboardBackend(facts), *services.pushToTalk,
+                                           services.keyboardStatus, QDBusConnection::sessionBus());
     services.activation = std::make_unique<X11WindowActivation>(*display);
     services.panel = std::make_unique<X11PanelWindowing>(*display);
+    services.panelBypassesWindowManager = panelBypassesWindowManager(facts);
     return services;
+}
+
+bool panelBypassesWindowManager(const SessionFacts& facts) {
+    return facts.isWayland() && facts.desktopFamily() == SessionFacts::DesktopFamily::wlroots;
 }
 
 } // namespace Parlo

@@ -68,6 +68,7 @@ void SetupWindow::create() {
         {QStringLiteral("model"), QVariant::fromValue(model_.get())},
         {QStringLiteral("settingsRow"), QVariant::fromValue(settingsRow_.get())},
         {QStringLiteral("loginItem"), QVariant::fromValue(startAtLogin_.get())},
+        {QStringLiteral("keyboardStatus"), QVariant::fromValue(keyboardStatus_)},
     });
     view_->setSource(QUrl(QStringLiteral("qrc:/Parlo/Setup/SetupView.qml")));
     if (QQuickItem* root = view_->rootObject()) {

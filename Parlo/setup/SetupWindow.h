@@ -34,6 +34,9 @@ public:
     // Creates the window the first time, then shows it, raises it and activates it. With a
     // tray icon's rectangle `near`, the window is placed next to it.
     void show(QRect near = {});
+    // The keyboard tap's status to show under the shortcut (a KeyboardTapStatus; it must
+    // outlive the window). Takes effect when the window is made.
+    void setKeyboardStatus(QObject* status) { keyboardStatus_ = status; }
 
     // Null before the first show.
     QQuickView* window() const { return view_.get(); }
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<LiveSettingsRow> settingsRow_;
     std::unique_ptr<StartAtLogin> startAtLogin_;
     std::unique_ptr<QQuickView> view_;
+    QObject* keyboardStatus_ = nullptr;
 };
 
 } // namespace Parlo

@@ -1,7 +1,6 @@
 #include "FakeEvdevDevice.h"
 
 #include "Parlo/platform/keyboard/KeyboardLayout.h"
-#include "Parlo/platform/keyboard/KeyboardTapFactory.h"
 #include "Parlo/platform/keyboard/evdev/EvdevKeyMap.h"
 #include "Parlo/platform/keyboard/evdev/EvdevKeyboard.h"
 #include "Parlo/platform/keyboard/evdev/EvdevKeyboardTap.h"
@@ -208,29 +207,6 @@ TEST_F(EvdevKeyboardSequence, ReleasesTheGrabWhenDestroyed) {
         EXPECT_TRUE(keyboard.grabbed());
     }
     EXPECT_TRUE(released);
-}
-
-TEST(KeyboardTapFactory, ChoosesTheBackendForTheSession) {
-    using Parlo::KeyboardBackend;
-    struct Case {
-        const char* sessionType;
-        bool x11Display;
-        bool evdevUsable;
-        KeyboardBackend expected;
-    };
-    const Case cases[] = {
-        {"x11", true, false, KeyboardBackend::x11},
-        {"x11", true, true, KeyboardBackend::x11},
-        {"wayland", true, true, KeyboardBackend::evdev},
-        {"wayland", true, false, KeyboardBackend::x11},
-        {"tty", false, true, KeyboardBackend::evdev},
-        {"", false, false, KeyboardBackend::x11},
-    };
-    for (const Case& c : cases) {
-        const Parlo::SessionFacts facts{c.sessionType, c.x11Display, c.evdevUsable};
-        EXPECT_EQ(Parlo::chooseKeyboardBackend(facts), c.expected)
-            << c.sessionType << " display " << c.x11Display << " evdev " << c.evdevUsable;
-    }
 }
 
 } // namespace

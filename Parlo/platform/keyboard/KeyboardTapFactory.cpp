@@ -1,19 +1,60 @@
 #include "KeyboardTapFactory.h"
 
+#include "command/CommandKeyboardTap.h"
 #include "evdev/EvdevKeyboardTap.h"
+#include "portal/GlobalShortcutsTap.h"
 #include "x11/X11KeyboardTap.h"
 
 namespace Parlo {
 
 KeyboardBackend chooseKeyboardBackend(const SessionFacts& facts) {
-    if (!facts.evdevUsable)
-        return KeyboardBackend::x11;
-    return facts.isWayland() || !facts.x11Display ? KeyboardBackend::evdev : KeyboardBackend::x11;
+    if (!facts.isWayland())
+        return facts.evdevUsable && !facts.x11Display ? KeyboardBackend::evdev
+                                                      : KeyboardBackend::x11;
+    if (facts.evdevUsable)
+        return KeyboardBackend::evdev;
+    if (facts.globalShortcutsPortal > 0)
+        return KeyboardBackend::globalShortcuts;
+    if (facts.desktopFamily() == SessionFacts::DesktopFamily::wlroots)
+        return KeyboardBackend::compositorBindings;
+    return KeyboardBackend::desktopToggle;
 }
 
-std::unique_ptr<ParloCore::KeyboardTap> makeKeyboardTap(const SessionFacts& facts) {
-    if (chooseKeyboardBackend(facts) == KeyboardBackend::evdev)
+QString keyboardBackendLabel(KeyboardBackend backend) {
+    switch (backend) {
+    case KeyboardBackend::x11:
+        return QStringLiteral("Keyboard: X11");
+    case KeyboardBackend::evdev:
+        return QStringLiteral("Keyboard: input devices (evdev)");
+    case KeyboardBackend::globalShortcuts:
+        return QStringLiteral("Keyboard: GlobalShortcuts portal");
+    case KeyboardBackend::compositorBindings:
+        return QStringLiteral("Keyboard: compositor bindings");
+    case KeyboardBackend::desktopToggle:
+        return QStringLiteral("Keyboard: desktop shortcut, press to start and to stop");
+    }
+    return {};
+}
+
+std::unique_ptr<ParloCore::KeyboardTap> makeKeyboardTap(KeyboardBackend backend,
+                                                        PushToTalkInbox& inbox,
+                                                        std::shared_ptr<KeyboardTapStatus> status,
+                                                        const QDBusConnection& bus) {
+    status->setLabel(keyboardBackendLabel(backend));
+    switch (backend) {
+    case KeyboardBackend::evdev:
         return std::make_unique<EvdevKeyboardTap>();
+    case KeyboardBackend::globalShortcuts:
+        return std::make_unique<GlobalShortcutsTap>(bus, std::move(status));
+    case KeyboardBackend::compositorBindings:
+        return std::make_unique<CommandKeyboardTap>(CommandKeyboardTap::Mode::holdToTalk, inbox,
+                                                    std::move(status));
+    case KeyboardBackend::desktopToggle:
+        return std::make_unique<CommandKeyboardTap>(CommandKeyboardTap::Mode::toggle, inbox,
+                                                    std::move(status));
+    case KeyboardBackend::x11:
+        break;
+    }
     return std::make_unique<X11KeyboardTap>();
 }
 

@@ -8,6 +8,8 @@ Column {
 
     required property Settings settings
     required property SetupModel model
+    // Null when the window has none to show.
+    property KeyboardTapStatus keyboardStatus
 
     readonly property bool languageInstalled:
         Array.from(model.installedIDs).includes(settings.language)
@@ -71,6 +73,12 @@ Column {
                 combo: content.settings.shortcutKeyCombo
                 onComboRecorded: function(combo) { content.settings.shortcutKeyCombo = combo }
             }
+        }
+
+        KeyboardBackendNote {
+            width: parent.width
+            visible: status !== null
+            status: content.keyboardStatus
         }
 
         SettingsRow {

@@ -13,6 +13,8 @@ Rectangle {
     // `record` is the settings row or null.
     required property LiveSettingsRow settingsRow
     required property StartAtLogin loginItem
+    // Null when the tap has nothing to show.
+    property KeyboardTapStatus keyboardStatus
 
     readonly property Settings settings: settingsRow ? settingsRow.record : null
 
@@ -87,6 +89,7 @@ Rectangle {
                         width: content.width
                         settings: view.settings
                         model: view.model
+                        keyboardStatus: view.keyboardStatus
                     }
                 }
             }

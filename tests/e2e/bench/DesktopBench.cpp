@@ -353,21 +353,29 @@ void DesktopBench::startWindowManagerAndTray() {
         QStringLiteral("trayer to own the system tray selection"));
 }
 
-BenchProcess& DesktopBench::startSoundServer() {
-    const QString pulseDir = rootDir_ + QStringLiteral("/pulse");
+QStringList DesktopBench::soundServerCommand(const QString& pulseDir) {
     const QString scriptPath = pulseDir + QStringLiteral("/bench.pa");
     QFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly) ||
         script.write(QString::fromLatin1(pulseScript).arg(pulseDir).toUtf8()) < 0)
         throw BenchError(QStringLiteral("cannot write %1").arg(scriptPath));
     script.close();
+    return {QStringLiteral("pulseaudio"),
+            QStringLiteral("-n"),
+            QStringLiteral("-F"),
+            scriptPath,
+            QStringLiteral("--daemonize=no"),
+            QStringLiteral("--exit-idle-time=-1"),
+            QStringLiteral("--use-pid-file=no"),
+            QStringLiteral("--disable-shm=yes"),
+            QStringLiteral("--realtime=no"),
+            QStringLiteral("--high-priority=no"),
+            QStringLiteral("--log-target=stderr")};
+}
+
+BenchProcess& DesktopBench::startSoundServer() {
     return startProgram(QStringLiteral("pulseaudio"),
-                        {QStringLiteral("pulseaudio"), QStringLiteral("-n"), QStringLiteral("-F"),
-                         scriptPath, QStringLiteral("--daemonize=no"),
-                         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                         QStringLiteral("--disable-shm=yes"), QStringLiteral("--realtime=no"),
-                         QStringLiteral("--high-priority=no"),
-                         QStringLiteral("--log-target=stderr")});
+                        soundServerCommand(rootDir_ + QStringLiteral("/pulse")));
 }
 
 void DesktopBench::waitForSoundServer(BenchProcess& pulse) {

@@ -104,6 +104,11 @@ public:
     // Of processIds(), the ones still running.
     QList<pid_t> runningProcessIds() const;
 
+    // Writes the sound server's configuration into `pulseDir` and returns the command that
+    // starts it: its socket is `pulseDir`/native, its default source the virtual microphone fed
+    // by the sink "mic_sink". Throws BenchError.
+    static QStringList soundServerCommand(const QString& pulseDir);
+
     qint64 startMilliseconds() const { return startMs_; }
     qint64 stopMilliseconds() const { return stopMs_; }
 

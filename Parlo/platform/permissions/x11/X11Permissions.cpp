@@ -1,5 +1,6 @@
 #include "X11Permissions.h"
 
+#include "Parlo/platform/permissions/SessionLock.h"
 #include "Parlo/platform/x11/X11Display.h"
 
 #include <QDBusConnection>
@@ -25,8 +26,9 @@ struct SettingsProgram {
 
 } // namespace
 
-X11Permissions::X11Permissions(X11Display& display)
+X11Permissions::X11Permissions(X11Display& display, bool grabsMeanSecureInput)
     : display_(display)
+    , grabsMeanSecureInput_(grabsMeanSecureInput)
     , soundServerWatch_([this] { checkMicrophone(); })
     , grabProbe_(display)
     , keyboardExtensions_(display.hasExtension("XTEST") &&
@@ -66,19 +68,9 @@ void X11Permissions::requestAccessibility() {
 }
 
 bool X11Permissions::probeSecureInput() {
-    secureInput_ = grabProbe_.keyboardHeldElsewhere() || screenLocked();
+    secureInput_ = (grabsMeanSecureInput_ && grabProbe_.keyboardHeldElsewhere()) ||
+                   SessionLock::isLocked(busTimeoutMilliseconds);
     return secureInput_;
-}
-
-bool X11Permissions::screenLocked() {
-    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                               QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                               QStringLiteral("org.freedesktop.ScreenSaver"),
-                                               QStringLiteral("GetActive"));
-    const auto reply =
-        QDBusConnection::sessionBus().call(call, QDBus::Block, busTimeoutMilliseconds);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           reply.arguments().constFirst().toBool();
 }
 
 void X11Permissions::openSettings(Permission permission) {

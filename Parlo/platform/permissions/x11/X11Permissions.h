@@ -11,15 +11,17 @@ class X11Display;
 
 // The permissions of an X11 desktop: the sound server for the microphone; the accessibility
 // bus (org.a11y.Status.IsEnabled) with XTest and XInput2 for accessibility; another client's
-// keyboard grab or a locked screen for secure input. Main thread only.
+// keyboard grab or a locked session for secure input. Main thread only.
 class X11Permissions final : public Permissions {
 public:
     // D-Bus calls made while deciding whether to type give up after this long.
     static constexpr int busTimeoutMilliseconds = 250;
 
     // Starts a first microphone check; `microphoneStatus` is `denied` until it answers. The
-    // check is made again whenever the sound server appears or its sources change.
-    explicit X11Permissions(X11Display& display);
+    // check is made again whenever the sound server appears or its sources change. Without
+    // `grabsMeanSecureInput` (XWayland, whose grabs say nothing of the Wayland clients' keyboard)
+    // only a locked session counts as secure input.
+    explicit X11Permissions(X11Display& display, bool grabsMeanSecureInput = true);
 
     MicrophoneStatus microphoneStatus() const override { return microphone_; }
     void recheckMicrophone() override { checkMicrophone(); }
@@ -33,9 +35,9 @@ public:
 private:
     QCoro::Task<> checkMicrophone();
     bool accessibilityBusEnabled();
-    bool screenLocked();
 
     X11Display& display_;
+    bool grabsMeanSecureInput_;
     SoundServerProbe soundServer_;
     SoundServerWatch soundServerWatch_;
     KeyboardGrabProbe grabProbe_;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Parlo {
+
+// Which keyboard tap watches for the shortcut, as Setup shows it ("Keyboard: GlobalShortcuts
+// portal"), and what the user can do about its limits (lines to paste, how to get
+// hold-to-talk); with it, which way text is typed ("Typing: virtual keyboard"). The tap in use
+// keeps it current. Main thread only.
+class KeyboardTapStatus : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString advice READ advice NOTIFY changed)
+    Q_PROPERTY(QString typing READ typing NOTIFY changed)
+
+public:
+    explicit KeyboardTapStatus(QString label = {}, QObject* parent = nullptr);
+
+    const QString& label() const { return label_; }
+    // Empty when there is nothing to say.
+    const QString& advice() const { return advice_; }
+    const QString& typing() const { return typing_; }
+
+    void setLabel(const QString& label);
+    void setAdvice(const QString& advice);
+    void setTyping(const QString& typing);
+
+signals:
+    void changed();
+
+private:
+    QString label_;
+    QString advice_;
+    QString typing_;
+};
+
+} // namespace Parlo

@@ -1,0 +1,17 @@
+#include "PushToTalkCommand.h"
+
+namespace Parlo {
+
+std::optional<PushToTalkCommand> parsePushToTalkCommand(const QString& name) {
+    if (name == QLatin1StringView("press"))
+        return PushToTalkCommand::press;
+    if (name == QLatin1StringView("release"))
+        return PushToTalkCommand::release;
+    if (name == QLatin1StringView("toggle"))
+        return PushToTalkCommand::toggle;
+    if (name == QLatin1StringView("cancel"))
+        return PushToTalkCommand::cancel;
+    return std::nullopt;
+}
+
+} // namespace Parlo

@@ -1,0 +1,60 @@
+#include "CommandKeyboardTap.h"
+
+#include "Parlo/platform/keyboard/KeyboardAdvice.h"
+
+namespace Parlo {
+
+CommandKeyboardTap::CommandKeyboardTap(Mode mode, PushToTalkInbox& inbox,
+                                       std::shared_ptr<KeyboardTapStatus> status,
+                                       std::chrono::milliseconds maximumHold, QObject* parent)
+    : SignalledShortcutTap(std::move(status), parent)
+    , mode_(mode)
+    , inbox_(inbox) {
+    watchdog_.setSingleShot(true);
+    watchdog_.setInterval(maximumHold);
+    connect(&watchdog_, &QTimer::timeout, this, &CommandKeyboardTap::releaseShortcut);
+}
+
+bool CommandKeyboardTap::start(Handler handler) {
+    setHandler(std::move(handler));
+    if (!started_)
+        connect(&inbox_, &PushToTalkInbox::received, this, &CommandKeyboardTap::handle);
+    started_ = true;
+    return true;
+}
+
+void CommandKeyboardTap::handle(PushToTalkCommand command) {
+    switch (command) {
+    case PushToTalkCommand::press:
+        if (held()) {
+            watchdog_.stop();
+            releaseShortcut();
+            return;
+        }
+        pressShortcut();
+        if (held())
+            watchdog_.start();
+        return;
+    case PushToTalkCommand::release:
+        watchdog_.stop();
+        releaseShortcut();
+        return;
+    case PushToTalkCommand::toggle:
+        watchdog_.stop();
+        if (held())
+            releaseShortcut();
+        else
+            pressShortcut();
+        return;
+    case PushToTalkCommand::cancel:
+        cancel();
+        return;
+    }
+}
+
+void CommandKeyboardTap::combinationChanged() {
+    status().setAdvice(mode_ == Mode::holdToTalk ? KeyboardAdvice::compositorBindings(shortcut())
+                                                 : KeyboardAdvice::desktopToggle());
+}
+
+} // namespace Parlo

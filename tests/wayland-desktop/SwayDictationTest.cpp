@@ -1,0 +1,61 @@
+#include "SwayDictation.h"
+#include "SwaySuite.h"
+
+#include "bench/BenchError.h"
+#include "bench/SpeechSamples.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ParloTesting {
+namespace {
+
+const QString sentence = QStringLiteral(
+    "please send me the report before the meeting tomorrow and call me when you have a moment");
+
+// Whole dictations with the real parlo in one sway session for the whole binary: starting the
+// compositor, the sound server and parlo costs seconds.
+class SwayDictations : public SwaySuite {
+protected:
+    static void SetUpTestSuite() {
+        startDesktop(SwayDictation::bindings());
+        if (!started())
+            return;
+        speech_ = ParloBench::SpeechSamples::synthesize(
+                      sentence, desktop_->folder() + QStringLiteral("/sentence.wav"))
+                      .wavPath;
+        dictation_ = std::make_unique<SwayDictation>(*desktop_);
+    }
+    static void TearDownTestSuite() {
+        dictation_.reset();
+        stopDesktop();
+    }
+
+    // How many of the sentence's words are in `typed`: a fresh decoder mishears some.
+    static qsizetype wordsHeard(const QString& typed) {
+        const QStringList heard =
+            typed.toLower()
+                .replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral(" "))
+                .split(u' ', Qt::SkipEmptyParts);
+        qsizetype count = 0;
+        for (const QString& word : sentence.split(u' '))
+            count += heard.contains(word);
+        return count;
+    }
+
+    static inline QString speech_;
+    static inline std::unique_ptr<SwayDictation> dictation_;
+};
+
+TEST_F(SwayDictations, HoldSpeakReleaseTypesTheTranscriptIntoNativeGtk) {
+    const auto target = desktop_->startTextTarget(false, true);
+    const auto result = dictation_->run(target, speech_);
+    EXPECT_GE(wordsHeard(result.text) * 2, sentence.split(u' ').size())
+        << "typed: " << result.text.toStdString();
+    // The capture panel never took the keyboard.
+    EXPECT_EQ(desktop_->focusedTitle().toStdString(), target.title.toStdString());
+}
+
+} // namespace
+} // namespace ParloTesting
