@@ -26,6 +26,7 @@ public:
                                                 const ParloCore::TapEvent& event) const override;
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool) override {}
+    void setReturnActionable(bool) override {}
 
     bool held() const { return held_; }
 
