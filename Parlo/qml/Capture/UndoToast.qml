@@ -13,7 +13,10 @@ RowLayout {
     CheckCircle {}
 
     Text {
-        text: qsTr("Inserted")
+        text: toast.viewModel.instantTextUsed ? qsTr("Inserted · on-device text used")
+                                              : qsTr("Inserted")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.body
         font.weight: Font.Medium
         color: Theme.ink

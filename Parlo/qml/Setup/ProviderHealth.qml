@@ -13,6 +13,7 @@ Column {
     readonly property bool speechReady: Array.from(model.installedIDs).includes(language)
     readonly property bool modelAvailable: model.modelAvailability === "available"
     readonly property bool modelMissing: model.modelAvailability === "modelNotReady"
+    readonly property RecognitionSetup recognition: model.recognition
 
     spacing: 0
 
@@ -27,6 +28,25 @@ Column {
                 : qsTr("Language not installed")
             kind: !health.model.hasLoaded ? "neutral"
                 : health.speechReady ? "good" : "warn"
+        }
+    }
+
+    SettingsRow {
+        objectName: "whisperHealthRow"
+        width: parent.width
+        visible: health.recognition !== null && health.recognition.accurate
+        title: qsTr("Speech (Whisper server)")
+        detail: health.recognition === null ? undefined
+              : !health.recognition.serverAnswers
+                ? qsTr("Not answering at %1 — you'll get on-device text.").arg(health.recognition.serverAddress)
+              : health.recognition.serverModel !== undefined
+                ? qsTr("Model: %1").arg(health.recognition.serverModel) : undefined
+
+        StatusBadge {
+            objectName: "whisperBadge"
+            readonly property bool answers: health.recognition !== null && health.recognition.serverAnswers
+            text: answers ? qsTr("Ready") : qsTr("Not answering")
+            kind: answers ? "good" : "warn"
         }
     }
 
