@@ -5,7 +5,9 @@
 #include "Parlo/platform/PlatformFactory.h"
 #include "Parlo/rewrite/LocalModelRewriter.h"
 #include "Parlo/rewrite/ModelRuntimeAddress.h"
+#include "Parlo/speech/RecognitionSettings.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
+#include "Parlo/speech/WhisperClient.h"
 #include "Parlo/typing/KeystrokeInserter.h"
 #include "ParloCore/dictation/DictationController.h"
 #include "ParloCore/dictation/SystemClock.h"
@@ -84,6 +86,12 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         const Settings* settings = readSettings(store);
         return settings ? settings->language() : QStringLiteral("en-US");
     });
+    recognition_ = std::make_unique<RecognitionSettings>();
+    whisper_ = std::make_unique<WhisperClient>(recognition_->serverUrl());
+    connect(recognition_.get(), &RecognitionSettings::serverUrlChanged, whisper_.get(),
+            [this] { whisper_->setBaseUrl(recognition_->serverUrl()); });
+    input->useAccurateRecognition(
+        {[this] { return recognition_->accurate(); }, whisper_.get(), clock_.get(), accurateBound});
 
     platform_ = makePlatformServices(SessionFacts::detect(), *clock_);
     auto inserter = std::make_shared<KeystrokeInserter>(

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 namespace ParloCore {
@@ -21,6 +22,8 @@ namespace Parlo {
 class CapturePanel;
 class CaptureViewModel;
 class LocalModelRewriter;
+class RecognitionSettings;
+class WhisperClient;
 
 // Builds every long-lived object of the dictation path, in order, connects them with callbacks
 // that read the store afresh at every call, and starts watching the shortcut. Lives until the
@@ -29,6 +32,9 @@ class AppController : public QObject {
     Q_OBJECT
 
 public:
+    // How long after release the Whisper server's missing segments are waited for.
+    static constexpr std::chrono::milliseconds accurateBound{2'000};
+
     explicit AppController(ParloCore::ModelContainer& container, QObject* parent = nullptr);
     ~AppController() override;
 
@@ -49,6 +55,8 @@ public:
     Permissions& permissions() const { return *platform_.permissions; }
     KeyboardTapStatus& keyboardStatus() const { return *platform_.keyboardStatus; }
     LocalModelRewriter& rewriter() const { return *rewriter_; }
+    RecognitionSettings& recognition() const { return *recognition_; }
+    WhisperClient& whisper() const { return *whisper_; }
     WindowActivation& activation() const { return *platform_.activation; }
 
 private:
@@ -60,6 +68,8 @@ private:
     ParloCore::ModelContainer& container_;
     std::shared_ptr<ParloCore::SystemClock> clock_;
     PlatformServices platform_;
+    std::unique_ptr<RecognitionSettings> recognition_;
+    std::unique_ptr<WhisperClient> whisper_;
     std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
     std::shared_ptr<LocalModelRewriter> rewriter_;
     std::unique_ptr<ParloCore::DictationController> controller_;

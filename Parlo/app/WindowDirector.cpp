@@ -6,6 +6,7 @@
 #include "Parlo/setup/DesktopSetupPermissions.h"
 #include "Parlo/setup/HelpWindow.h"
 #include "Parlo/setup/LocalModelStatus.h"
+#include "Parlo/setup/RecognitionSetup.h"
 #include "Parlo/setup/SetupModel.h"
 #include "Parlo/setup/SetupWindow.h"
 #include "Parlo/setup/SpeechLanguageInventory.h"
@@ -27,6 +28,8 @@ WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& co
           app.permissions(), [&app] { return app.monitor().combinationTaken(); }))
     , languages_(std::make_unique<SpeechLanguageInventory>())
     , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter()))
+    , recognition_(std::make_unique<RecognitionSetup>(app.recognition(), app.whisper(),
+                                                      AppController::accurateBound))
     , help_(std::make_unique<HelpWindow>(*permissions_)) {
     platformPermissions_.setHelp([this](Permission permission) { help_->show(permission); });
     connect(&app.monitor(), &ParloCore::ShortcutMonitor::combinationTakenChanged, this, [this] {
@@ -42,9 +45,10 @@ WindowDirector::~WindowDirector() {
 void WindowDirector::showSetup(QRect near) {
     const bool made = setup_ != nullptr;
     if (!made) {
-        setup_ = std::make_unique<SetupWindow>(
-            container_.mainContext(),
-            SetupModel::Services{*permissions_, *languages_, *languageModel_, mirror_});
+        setup_ = std::make_unique<SetupWindow>(container_.mainContext(),
+                                               SetupModel::Services{*permissions_, *languages_,
+                                                                    *languageModel_, mirror_,
+                                                                    recognition_.get()});
         setup_->setKeyboardStatus(&app_.keyboardStatus());
         connect(setup_.get(), &SetupWindow::libraryRequested, this, &WindowDirector::showLibrary);
     }
@@ -67,8 +71,8 @@ void WindowDirector::showSetupForLaunch(const QString& activationToken) {
 void WindowDirector::showLibrary() {
     if (!library_) {
         library_ = std::make_unique<LibraryWindow>(container_.mainContext(), [this] {
-            auto model = std::make_unique<SetupModel>(
-                SetupModel::Services{*permissions_, *languages_, *languageModel_, mirror_});
+            auto model = std::make_unique<SetupModel>(SetupModel::Services{
+                *permissions_, *languages_, *languageModel_, mirror_, recognition_.get()});
             model->load(container_.mainContext());
             return std::unique_ptr<QObject>(std::move(model));
         });

@@ -14,6 +14,7 @@ class HelpWindow;
 class Permissions;
 class LibraryWindow;
 class LocalModelStatus;
+class RecognitionSetup;
 class MirrorStatus;
 class SetupModel;
 class SetupWindow;
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<DesktopSetupPermissions> permissions_;
     std::unique_ptr<SpeechLanguageInventory> languages_;
     std::unique_ptr<LocalModelStatus> languageModel_;
+    std::unique_ptr<RecognitionSetup> recognition_;
     std::unique_ptr<SetupWindow> setup_;
     std::unique_ptr<LibraryWindow> library_;
     std::unique_ptr<HelpWindow> help_;

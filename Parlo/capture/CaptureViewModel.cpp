@@ -39,6 +39,7 @@ CaptureViewModel::CaptureViewModel(ParloCore::DictationController& controller,
     forward(&Controller::insertionErrorChanged, &CaptureViewModel::insertionErrorChanged);
     forward(&Controller::shownTextChanged, &CaptureViewModel::shownTextChanged);
     forward(&Controller::insertionNoteChanged, &CaptureViewModel::insertionNoteChanged);
+    forward(&Controller::instantTextUsedChanged, &CaptureViewModel::instantTextUsedChanged);
 }
 
 QString CaptureViewModel::kind() const {

@@ -32,6 +32,7 @@ class CaptureViewModel : public QObject {
     Q_PROPERTY(QVariant insertionError READ insertionError NOTIFY insertionErrorChanged)
     Q_PROPERTY(QVariant shownText READ shownText NOTIFY shownTextChanged)
     Q_PROPERTY(QVariant insertionNote READ insertionNote NOTIFY insertionNoteChanged)
+    Q_PROPERTY(bool instantTextUsed READ instantTextUsed NOTIFY instantTextUsedChanged)
     Q_PROPERTY(bool rewriteAvailable READ rewriteAvailable NOTIFY servicesChanged)
     Q_PROPERTY(
         QString rewriteUnavailableReason READ rewriteUnavailableReason NOTIFY servicesChanged)
@@ -55,6 +56,7 @@ public:
     QVariant insertionError() const { return controller_.property("insertionError"); }
     QVariant shownText() const { return controller_.property("shownText"); }
     QVariant insertionNote() const { return controller_.property("insertionNote"); }
+    bool instantTextUsed() const { return controller_.instantTextUsed(); }
     bool rewriteAvailable() const { return availability_.available; }
     QString rewriteUnavailableReason() const { return availability_.reason; }
     QString insertionBlock() const;
@@ -88,6 +90,7 @@ signals:
     void insertionErrorChanged();
     void shownTextChanged();
     void insertionNoteChanged();
+    void instantTextUsedChanged();
     void servicesChanged();
 
 private:

@@ -1,15 +1,16 @@
 #include "LocalModelRewriter.h"
 
 #include "LocalModelFailures.h"
+#include "LoopbackAddress.h"
 #include "OllamaProtocol.h"
 #include "PreferredModels.h"
 #include "PullProgress.h"
 #include "ReplyLimit.h"
+#include "ReplyPtr.h"
 #include "ReplyWait.h"
 #include "RewriteInstructions.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <memory>
@@ -21,17 +22,6 @@ using ParloCore::Deferred;
 using ParloCore::RewriteAvailability;
 
 namespace {
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-bool isLoopbackHttp(const QUrl& url) {
-    const QHostAddress host(url.host());
-    return url.isValid() && url.scheme() == QStringLiteral("http") && url.userInfo().isEmpty() &&
-           !host.isNull() && host.isLoopback() && url.port() > 0;
-}
 
 std::optional<int> httpStatus(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -63,7 +53,7 @@ LocalModelRewriter::LocalModelRewriter(StyleInstructionResolver resolveStyleInst
     : QObject(parent)
     , resolveStyleInstruction_(std::move(resolveStyleInstruction))
     , options_(std::move(options)) {
-    if (!isLoopbackHttp(options_.baseUrl))
+    if (!LoopbackAddress::isLoopbackHttp(options_.baseUrl))
         throw std::invalid_argument("the local model runtime must be on a loopback address");
     // Requests go to the loopback address given and nowhere else.
     manager_.setProxy(QNetworkProxy::NoProxy);

@@ -1,8 +1,8 @@
 #include "ModelRuntimeAddress.h"
 
 #include "LocalModelOptions.h"
+#include "LoopbackAddress.h"
 
-#include <QHostAddress>
 #include <optional>
 
 namespace Parlo::ModelRuntimeAddress {
@@ -14,24 +14,7 @@ QUrl defaultAddress() {
 
 // The address the setting names, or nothing when it names none this program may use.
 std::optional<QUrl> usableAddress(const QString& trimmed) {
-    QUrl url(trimmed.contains(QStringLiteral("://")) ? trimmed
-                                                     : QStringLiteral("http://") + trimmed);
-    if (!url.isValid() || url.scheme() != QStringLiteral("http") || !url.userInfo().isEmpty() ||
-        (!url.path().isEmpty() && url.path() != QStringLiteral("/")))
-        return std::nullopt;
-    QString host = url.host();
-    if (host.isEmpty() || host == QStringLiteral("0.0.0.0") || host == QStringLiteral("localhost"))
-        host = QString::fromLatin1(LocalModelOptions::defaultHost);
-    else if (host == QStringLiteral("::"))
-        host = QStringLiteral("::1");
-    const int port = url.port(LocalModelOptions::defaultPort);
-    if (!QHostAddress(host).isLoopback() || port < 1 || port > 65535)
-        return std::nullopt;
-    QUrl address;
-    address.setScheme(QStringLiteral("http"));
-    address.setHost(host);
-    address.setPort(port);
-    return address;
+    return LoopbackAddress::parse(trimmed, LocalModelOptions::defaultPort);
 }
 
 } // namespace

@@ -73,6 +73,8 @@ QCoro::Task<> SetupModel::refresh() {
                &SetupModel::installedIDsChanged);
     } catch (...) {
     }
+    if (services_.recognition)
+        co_await services_.recognition->refresh();
     assign(hasLoaded_, true, &SetupModel::hasLoadedChanged);
 }
 

@@ -4,6 +4,7 @@
 #include "LanguageModelStatus.h"
 #include "MirrorStatus.h"
 #include "ParloCore/store/Settings.h"
+#include "RecognitionSetup.h"
 #include "SetupPermissions.h"
 
 #include <QCoro/QCoroTask>
@@ -53,6 +54,8 @@ class SetupModel : public QObject {
     Q_PROPERTY(QVariant modelPullError READ modelPullErrorValue NOTIFY modelPullErrorChanged)
     // Null when nothing publishes the database mirror's state.
     Q_PROPERTY(Parlo::MirrorStatus* mirror READ mirror CONSTANT)
+    // Null when the recognition choice is not offered.
+    Q_PROPERTY(Parlo::RecognitionSetup* recognition READ recognition CONSTANT)
 
 public:
     struct Services {
@@ -60,6 +63,7 @@ public:
         LanguageInventory& languages;
         LanguageModelStatus& languageModel;
         MirrorStatus* mirror = nullptr;
+        RecognitionSetup* recognition = nullptr;
     };
 
     static inline const QString microphoneAnchor = QStringLiteral("Privacy_Microphone");
@@ -70,6 +74,7 @@ public:
 
     ParloCore::Settings* settings() const { return settings_; }
     MirrorStatus* mirror() const { return services_.mirror; }
+    RecognitionSetup* recognition() const { return services_.recognition; }
     std::optional<QString> loadError() const { return loadError_; }
     MicrophoneStatus micStatus() const { return micStatus_; }
     bool accessibilityGranted() const { return accessibilityGranted_; }

@@ -145,10 +145,12 @@ QString PocketsphinxDecoder::pronounce(const QString& word) {
     return IpaToCmuPhones::map(phonemizer_->ipa(word));
 }
 
-void PocketsphinxDecoder::startUtterance() {
+void PocketsphinxDecoder::startUtterance(SegmentClosed onSegment) {
     if (inUtterance_)
         abandonUtterance();
     finishedSegments_.clear();
+    onSegment_ = std::move(onSegment);
+    segmentAudio_.clear();
     quiet_.reset();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
     segmentHasSpeech_ = false;
@@ -170,6 +172,8 @@ void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
 void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
     quiet_.add(samples);
+    if (onSegment_)
+        segmentAudio_.insert(segmentAudio_.end(), samples.begin(), samples.end());
     segmentSamples_ += samples.size();
     if (ps_get_in_speech(decoder_) != 0) {
         segmentHasSpeech_ = true;
@@ -181,6 +185,7 @@ void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
                                                           quiet_.samples() >= shortPauseSamples);
     if (segmentHasSpeech_ && pause) {
         finishedSegments_.append(endSegment());
+        reportSegment(finishedSegments_.constLast());
         inUtterance_ = ps_start_utt(decoder_) >= 0;
         segmentHasSpeech_ = false;
         segmentSamples_ = 0;
@@ -200,6 +205,9 @@ QString PocketsphinxDecoder::finishUtterance() {
         return {};
     inUtterance_ = false;
     finishedSegments_.append(endSegment());
+    if (segmentHasSpeech_ || !finishedSegments_.constLast().isEmpty())
+        reportSegment(finishedSegments_.constLast());
+    onSegment_ = nullptr;
     finishedSegments_.removeAll(QString());
     const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
@@ -208,11 +216,18 @@ QString PocketsphinxDecoder::finishUtterance() {
     return text;
 }
 
+void PocketsphinxDecoder::reportSegment(const QString& hypothesis) {
+    if (onSegment_)
+        onSegment_(hypothesis, std::exchange(segmentAudio_, {}));
+}
+
 void PocketsphinxDecoder::abandonUtterance() {
     if (inUtterance_)
         ps_end_utt(decoder_);
     inUtterance_ = false;
     finishedSegments_.clear();
+    onSegment_ = nullptr;
+    segmentAudio_.clear();
 }
 
 } // namespace Parlo

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,6 +21,10 @@ class EspeakPhonemizer;
 // whole life. Loading takes about half a second and ~100 MB, so it is done once.
 class PocketsphinxDecoder {
 public:
+    // A segment as it closes: its hypothesis (lower-case words) and its audio.
+    using SegmentClosed =
+        std::function<void(QString hypothesis, std::vector<std::int16_t> samples)>;
+
     // Unigram weight of a hint term relative to a uniform word; far higher crashes the search.
     static constexpr float termWeight = 60.0f;
     // Cap of the weight of all new terms together.
@@ -44,7 +49,9 @@ public:
     // only when the list differs from the previous call's. Call between utterances.
     void useTerms(const QStringList& terms);
 
-    void startUtterance();
+    // Starts an utterance; `onSegment`, when given, is called on this thread with every segment
+    // of it that holds speech, in order, the last one within finishUtterance().
+    void startUtterance(SegmentClosed onSegment = nullptr);
     void process(std::span<const std::int16_t> samples);
     // Ends the utterance and returns its best hypothesis: lower-case words, no punctuation. An
     // utterance is decoded in segments split at the speaker's pauses; the words of a segment are
@@ -58,6 +65,7 @@ private:
     QString pronounce(const QString& word);
     void rebuildSearch(const QStringList& terms);
     QString endSegment();
+    void reportSegment(const QString& hypothesis);
     void decode(std::span<const std::int16_t> samples);
     std::vector<float> currentMean() const;
     void setMean(const std::vector<float>& mean);
@@ -74,6 +82,8 @@ private:
     QuietRun quiet_;
     std::size_t silentSamples_ = 0; // since the voice detector last heard speech
     QStringList finishedSegments_;  // hypotheses of the utterance's segments ended so far
+    SegmentClosed onSegment_;
+    std::vector<std::int16_t> segmentAudio_; // kept only while someone wants the segments
 };
 
 } // namespace Parlo

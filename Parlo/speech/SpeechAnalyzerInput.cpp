@@ -7,6 +7,7 @@
 #include "Resampler.h"
 #include "TermSpeller.h"
 #include "TranscriptFormatter.h"
+#include "WavEncoding.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -64,12 +65,16 @@ QCoro::Task<> SpeechAnalyzerInput::startListening(QStringList terms, LevelCallba
     if (!pack)
         throw ParloCore::ServiceError(notInstalledMessage(language));
     SpeechRecogniser& recogniser = recogniserFor(*pack);
+    usedInstantText_ = false;
 
     ParloCore::Deferred<QString> started;
-    recogniser.begin(terms, [this, started](QString error) {
-        QMetaObject::invokeMethod(
-            this, [started, error]() mutable { started.resolve(error); }, Qt::QueuedConnection);
-    });
+    recogniser.begin(
+        terms,
+        [this, started](QString error) {
+            QMetaObject::invokeMethod(
+                this, [started, error]() mutable { started.resolve(error); }, Qt::QueuedConnection);
+        },
+        beginAccurateTranscript(language, terms));
     // Capture starts at once; audio queues behind the term update in the recogniser.
     ParloCore::Deferred<QString> recording;
     capture_.start(
@@ -92,6 +97,7 @@ QCoro::Task<> SpeechAnalyzerInput::startListening(QStringList terms, LevelCallba
     if (!captureError.isEmpty() || !error.isEmpty()) {
         capture_.stop();
         recogniser.cancel();
+        accurate_.reset();
         throw ParloCore::ServiceError(captureError.isEmpty() ? error : captureError);
     }
     terms_ = terms;
@@ -107,6 +113,7 @@ QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
     // Audio that never arrived makes a transcript that ends early without a word about it.
     if (const QString interruption = capture_.interruption(); !interruption.isEmpty()) {
         recogniser_->cancel();
+        accurate_.reset();
         throw ParloCore::ServiceError(interruption);
     }
     ParloCore::Deferred<QString> finished;
@@ -120,7 +127,35 @@ QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
     });
     const QString hypothesis = co_await finished;
     capture_.stop();
+    if (std::unique_ptr<ParloCore::AccurateTranscript> accurate = std::move(accurate_)) {
+        const auto result = co_await accurate->finish(accurateOptions_.bound);
+        usedInstantText_ = result.usedInstantText;
+        co_return TermSpeller(terms_).spell(result.text);
+    }
     co_return readableTranscript(hypothesis, terms_);
+}
+
+SpeechRecogniser::SegmentClosed
+SpeechAnalyzerInput::beginAccurateTranscript(const QString& language, const QStringList& terms) {
+    ++utterance_;
+    accurate_.reset();
+    const AccurateRecognition& options = accurateOptions_;
+    if (!options.transcriber || !options.clock || !options.enabled || !options.enabled())
+        return nullptr;
+    accurate_ = std::make_unique<ParloCore::AccurateTranscript>(*options.transcriber,
+                                                                *options.clock, language, terms);
+    // Runs on the recogniser thread; the segment joins the transcript on the main thread.
+    return [this, utterance = utterance_](QString hypothesis, std::vector<std::int16_t> samples) {
+        QByteArray wav = WavEncoding::encode(samples);
+        QString instantText = TranscriptFormatter::format(hypothesis);
+        QMetaObject::invokeMethod(
+            this,
+            [this, utterance, wav = std::move(wav), instantText = std::move(instantText)] {
+                if (accurate_ && utterance == utterance_)
+                    accurate_->addSegment(wav, instantText);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 QCoro::Task<> SpeechAnalyzerInput::cancelListening() {
@@ -128,6 +163,7 @@ QCoro::Task<> SpeechAnalyzerInput::cancelListening() {
     if (listening_ && recogniser_)
         recogniser_->cancel();
     listening_ = false;
+    accurate_.reset();
     co_return;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "LanguagePack.h"
+#include "ParloCore/dictation/AccurateTranscript.h"
 #include "ParloCore/dictation/SpeechInput.h"
 #include "PulseCapture.h"
 #include "SpeechRecogniser.h"
 
 #include <QObject>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,10 +19,23 @@ namespace Parlo {
 // captured buffer, converts the audio to 16 kHz mono and streams it into the recogniser of the
 // current language with the dictionary terms as hints; on stop it returns the readable
 // transcript. Lives on the main thread; the recogniser of a language is kept once loaded.
+//
+// With accurate recognition on, every segment the recogniser closes at a pause is also sent to
+// a segment transcriber while the user still speaks; the transcript is then the transcriber's
+// (see AccurateTranscript), with the recogniser's text for the segments it could not give in
+// time. The audio stays in memory.
 class SpeechAnalyzerInput : public QObject, public ParloCore::SpeechInput {
 public:
     using LocaleSource = std::function<QString()>; // BCP 47 identifier, asked at every start
     using PackFinder = std::function<std::optional<LanguagePack>(const QString& language)>;
+
+    struct AccurateRecognition {
+        std::function<bool()> enabled; // asked at every start
+        ParloCore::SegmentTranscriber* transcriber = nullptr;
+        ParloCore::Clock* clock = nullptr;
+        // How long after release the transcriber's missing answers are waited for.
+        std::chrono::milliseconds bound{2'000};
+    };
 
     explicit SpeechAnalyzerInput(LocaleSource locale, PackFinder findPack = nullptr);
     ~SpeechAnalyzerInput() override;
@@ -27,6 +43,10 @@ public:
     QCoro::Task<> startListening(QStringList terms, LevelCallback onLevel) override;
     QCoro::Task<QString> stopListening() override;
     QCoro::Task<> cancelListening() override;
+    bool lastTranscriptUsedInstantText() const override { return usedInstantText_; }
+
+    // The transcriber and clock outlive this object.
+    void useAccurateRecognition(AccurateRecognition accurate) { accurateOptions_ = accurate; }
 
     // The recogniser's words made readable, with the terms spelled as written.
     static QString readableTranscript(const QString& hypothesis, const QStringList& terms);
@@ -38,6 +58,8 @@ public:
 
 private:
     SpeechRecogniser& recogniserFor(const LanguagePack& pack);
+    SpeechRecogniser::SegmentClosed beginAccurateTranscript(const QString& language,
+                                                            const QStringList& terms);
 
     LocaleSource locale_;
     PackFinder findPack_;
@@ -45,6 +67,10 @@ private:
     PulseCapture capture_;
     QStringList terms_;
     bool listening_ = false;
+    AccurateRecognition accurateOptions_;
+    std::unique_ptr<ParloCore::AccurateTranscript> accurate_;
+    std::uint64_t utterance_ = 0; // tells segments of an earlier utterance apart
+    bool usedInstantText_ = false;
 };
 
 } // namespace Parlo

@@ -13,24 +13,29 @@ SpeechRecogniser::SpeechRecogniser(LanguagePack pack, QString meanFile)
     , thread_([this] { run(); }) {}
 
 SpeechRecogniser::~SpeechRecogniser() {
-    requests_.push({Request::Kind::quit, {}, {}, {}, {}});
+    requests_.push({Request::Kind::quit, {}, {}, {}, {}, {}});
     thread_.join();
 }
 
-void SpeechRecogniser::begin(QStringList terms, Started onStarted) {
-    requests_.push({Request::Kind::begin, {}, std::move(terms), std::move(onStarted), {}});
+void SpeechRecogniser::begin(QStringList terms, Started onStarted, SegmentClosed onSegment) {
+    requests_.push({Request::Kind::begin,
+                    {},
+                    std::move(terms),
+                    std::move(onStarted),
+                    {},
+                    std::move(onSegment)});
 }
 
 void SpeechRecogniser::feed(std::vector<std::int16_t> samples) {
-    requests_.push({Request::Kind::audio, std::move(samples), {}, {}, {}});
+    requests_.push({Request::Kind::audio, std::move(samples), {}, {}, {}, {}});
 }
 
 void SpeechRecogniser::finish(Finished onFinished) {
-    requests_.push({Request::Kind::finish, {}, {}, {}, std::move(onFinished)});
+    requests_.push({Request::Kind::finish, {}, {}, {}, std::move(onFinished), {}});
 }
 
 void SpeechRecogniser::cancel() {
-    requests_.push({Request::Kind::cancel, {}, {}, {}, {}});
+    requests_.push({Request::Kind::cancel, {}, {}, {}, {}, {}});
 }
 
 void SpeechRecogniser::run() {
@@ -49,7 +54,7 @@ void SpeechRecogniser::run() {
         case Request::Kind::begin:
             if (decoder) {
                 decoder->useTerms(request.terms);
-                decoder->startUtterance();
+                decoder->startUtterance(std::move(request.onSegment));
             }
             request.onStarted(loadError);
             break;

@@ -144,6 +144,13 @@ void DictationController::setInsertionNote(std::optional<QString> note) {
     emit insertionNoteChanged();
 }
 
+void DictationController::setInstantTextUsed(bool value) {
+    if (value == instantTextUsed_)
+        return;
+    instantTextUsed_ = value;
+    emit instantTextUsedChanged();
+}
+
 void DictationController::setCaretContext(std::optional<QString> context) {
     if (context == caretContext_)
         return;
@@ -189,6 +196,7 @@ void DictationController::press() {
     setEdited(std::nullopt);
     setInsertionError(std::nullopt);
     setInsertionNote(std::nullopt);
+    setInstantTextUsed(false);
     setInsertedAutomatically(false);
     setLevels({});
     enterState(State::capturing(clock_->now()));
@@ -267,6 +275,7 @@ QCoro::Task<> DictationController::release() {
         if (std::optional<Deferred<>> starting = starting_)
             co_await *starting;
         transcript = co_await input_->stopListening();
+        setInstantTextUsed(input_->lastTranscriptUsedInstantText());
     } catch (...) {
         enterState(State::failed(QStringLiteral("Transcription failed: ") +
                                  ServiceError::describe(std::current_exception())));

@@ -37,6 +37,7 @@ class DictationController : public QObject {
     Q_PROPERTY(QVariant insertionError READ insertionErrorValue NOTIFY insertionErrorChanged)
     Q_PROPERTY(QVariant shownText READ shownTextValue NOTIFY shownTextChanged)
     Q_PROPERTY(QVariant insertionNote READ insertionNoteValue NOTIFY insertionNoteChanged)
+    Q_PROPERTY(bool instantTextUsed READ instantTextUsed NOTIFY instantTextUsedChanged)
 
 public:
     using State = DictationState;
@@ -71,6 +72,9 @@ public:
     // Says how much was typed when typing stopped part-way; set with the `inserted` state.
     const std::optional<QString>& insertionNote() const { return insertionNote_; }
     bool isInserting() const { return insertionsInFlight_ > 0; }
+    // The transcript of this dictation holds on-device text where the accurate recogniser the
+    // user chose gave none in time (SpeechInput::lastTranscriptUsedInstantText).
+    bool instantTextUsed() const { return instantTextUsed_; }
     std::int64_t generation() const { return generation_; }
 
     // Derived values read by the views. `shownText` is the text under review as it will be
@@ -107,6 +111,7 @@ signals:
     void insertionErrorChanged();
     void shownTextChanged();
     void insertionNoteChanged();
+    void instantTextUsedChanged();
 
 private:
     void enterState(State state);
@@ -117,6 +122,7 @@ private:
     void setInsertedAutomatically(bool value);
     void setInsertionError(std::optional<QString> error);
     void setInsertionNote(std::optional<QString> note);
+    void setInstantTextUsed(bool value);
     void setCaretContext(std::optional<QString> context);
     QVariant editedValue() const;
     QVariant insertionErrorValue() const;
@@ -164,6 +170,7 @@ private:
     bool insertedAutomatically_ = false;
     std::optional<QString> insertionError_;
     std::optional<QString> insertionNote_;
+    bool instantTextUsed_ = false;
     // What the focused field reported before its caret when review opened or typing began.
     std::optional<QString> caretContext_;
     QStringList terms_;

@@ -22,6 +22,9 @@ public:
     virtual QCoro::Task<QString> stopListening() = 0;
     // Stops capture and discards everything; harmless after a failed start. Never throws.
     virtual QCoro::Task<> cancelListening() = 0;
+    // Whether the last transcript holds the instant recogniser's text where the more accurate
+    // recogniser the user chose gave none in time.
+    virtual bool lastTranscriptUsedInstantText() const { return false; }
 };
 
 } // namespace ParloCore

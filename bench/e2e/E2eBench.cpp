@@ -1,6 +1,7 @@
 // The real parlo on the desktop bench: its resident memory and CPU use while idle, and how soon
 // after the shortcut's release a dictation's text reaches the target field, for a short and a
-// long utterance (literal style, so no rewrite is involved).
+// long utterance (literal style, so no rewrite is involved), on-device and through a stand-in
+// Whisper server.
 
 #include "ParloOnBench.h"
 #include "ProcessUsage.h"
@@ -17,6 +18,7 @@
 #include "Parlo/speech/LanguagePack.h"
 #include "Parlo/speech/SpeechRecogniser.h"
 #include "SpeechTestData.h"
+#include "support/BackgroundWhisperServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -31,6 +33,7 @@ namespace {
 const QString field = QStringLiteral("area");
 constexpr int runsPerLength = 5;
 constexpr int idleMs = 60000;
+constexpr std::chrono::milliseconds accurateServerDelay{300};
 
 // About 3 and 15 seconds at the synthesiser's speed.
 const QString shortSentence =
@@ -132,19 +135,9 @@ void print(const char* name, double value, const char* unit, int decimals = -1) 
     std::fflush(stdout);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    DesktopBench bench;
-    bench.start();
-    bench.applyToThisProcess();
-    BenchTarget target(bench);
-    BenchMicrophone microphone(bench);
-    const SpeechSample shortSample =
-        SpeechSamples::synthesize(shortSentence, bench.filePath(QStringLiteral("short.wav")));
-    const SpeechSample longSample = longUtterance(bench);
-
+// On-device recognition: idle cost, speed, and how much of the speech reaches the text.
+void measureOnDevice(DesktopBench& bench, TimedDictation& dictation,
+                     const SpeechSample& shortSample, const SpeechSample& longSample) {
     ParloOnBench parlo(bench, {});
     parlo.start();
     const pid_t pid = parlo.process().pid();
@@ -152,7 +145,6 @@ int main(int argc, char* argv[]) {
     print("idle_rss_mb", idle.residentMegabytes, "MB");
     print("idle_cpu_s", idle.cpuSeconds, "s");
 
-    TimedDictation dictation(bench, target, microphone);
     // A fresh decoder hears its first utterance worst; that one is not counted.
     const double firstDictationHeard =
         wordsHeardPercent(shortSample.transcript, dictation.run(field, shortSample.wavPath).text);
@@ -211,5 +203,49 @@ int main(int argc, char* argv[]) {
     const Idle after = measureIdle(pid);
     print("idle_after_dictations_rss_mb", after.residentMegabytes, "MB");
     print("idle_after_dictations_cpu_s", after.cpuSeconds, "s");
+}
+
+// Accurate recognition through a Whisper server that takes 300 ms for every segment: the
+// segments closed while the user speaks are answered by the release, so only the last one is
+// waited for.
+void measureAccurate(DesktopBench& bench, TimedDictation& dictation,
+                     const SpeechSample& shortSample, const SpeechSample& longSample) {
+    ParloTesting::BackgroundWhisperServer whisper;
+    whisper.setFallbackAnswer({QStringLiteral("Heard by the server."), accurateServerDelay, 200});
+    ParloOnBench::Options accurate;
+    accurate.whisperServer = whisper.baseUrl();
+    ParloOnBench accurateParlo(bench, accurate);
+    accurateParlo.start();
+    dictation.run(field, shortSample.wavPath);
+    accurateParlo.waitForPanel(false, 10000);
+    Series accurateShort, accurateLong;
+    for (int run = 0; run < runsPerLength; ++run)
+        for (auto [sample, series] :
+             {std::pair{&shortSample, &accurateShort}, {&longSample, &accurateLong}}) {
+            series->first << dictation.run(field, sample->wavPath).firstCharacterMs;
+            accurateParlo.waitForPanel(false, 10000);
+        }
+    print("e2e_first_char_accurate_3s_ms", median(accurateShort.first), "ms");
+    print("e2e_first_char_accurate_15s_ms", median(accurateLong.first), "ms");
+}
+
+} // namespace
+
+// With --accurate, only the accurate figures are measured.
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const bool accurateOnly = app.arguments().contains(QStringLiteral("--accurate"));
+    DesktopBench bench;
+    bench.start();
+    bench.applyToThisProcess();
+    BenchTarget target(bench);
+    BenchMicrophone microphone(bench);
+    const SpeechSample shortSample =
+        SpeechSamples::synthesize(shortSentence, bench.filePath(QStringLiteral("short.wav")));
+    const SpeechSample longSample = longUtterance(bench);
+    TimedDictation dictation(bench, target, microphone);
+    if (!accurateOnly)
+        measureOnDevice(bench, dictation, shortSample, longSample);
+    measureAccurate(bench, dictation, shortSample, longSample);
     return 0;
 }

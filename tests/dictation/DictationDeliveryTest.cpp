@@ -48,6 +48,17 @@ TEST(AutomaticDelivery, RewriteIsTypedAndTheToastEndsAfterItsDuration) {
     EXPECT_EQ(h.controller->state(), DictationState::idle());
 }
 
+TEST(AutomaticDelivery, TellsWhenTheTranscriptHoldsOnDeviceTextUntilTheNextDictation) {
+    ControllerHarness h;
+    h.input->usedInstantText = true;
+    h.dictate();
+    EXPECT_EQ(h.controller->state(), DictationState::inserted("hello world"));
+    EXPECT_TRUE(h.controller->instantTextUsed());
+    h.input->usedInstantText = false;
+    h.dictate();
+    EXPECT_FALSE(h.controller->instantTextUsed());
+}
+
 struct FallbackCase {
     const char* name;
     std::optional<QString> error;

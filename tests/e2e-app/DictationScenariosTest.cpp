@@ -9,6 +9,7 @@
 #include "bench/BenchWait.h"
 #include "bench/DesktopBench.h"
 #include "bench/SpeechSamples.h"
+#include "support/BackgroundWhisperServer.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <optional>
 
 using namespace ParloBench;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -274,6 +276,62 @@ TEST_F(DictationScenarios, PolishedStyleTypesTheRewriteOrTheLiteralTextWhenTheRu
             expectMostOfSentence(typed);
         }
     }
+}
+
+// Accurate recognition: the stand-in Whisper server answers in order; the first segment closes at
+// the pause in the middle of the dictation and is sent while the shortcut is still held.
+TEST_F(DictationScenarios, AccurateRecognitionSendsSegmentsWhileSpeakingAndTypesTheServersText) {
+    ParloTesting::BackgroundWhisperServer whisper;
+    whisper.answerInOrder({{QStringLiteral("Please send the report to kubernetes."), 100ms, 200},
+                           {QStringLiteral(" And call me when you can. "), 100ms, 200}});
+    whisper.setFallbackAnswer({QString(), 0ms, 200});
+    ParloOnBench::Options options;
+    options.whisperServer = whisper.baseUrl();
+    options.dictionaryTerms = {QStringLiteral("Kubernetes")};
+    auto parlo = startParlo(options);
+    target_->focus(QStringLiteral("area"));
+
+    keyboard_.keyDown(shortcutKey);
+    pause(150);
+    microphone_.play(speech_->wavPath);
+    pause(1500);
+    microphone_.play(speech_->wavPath);
+    pause(250);
+    const auto released = std::chrono::steady_clock::now();
+    keyboard_.keyUp(shortcutKey);
+
+    EXPECT_EQ(waitForText(QStringLiteral("area")),
+              QStringLiteral("Please send the report to Kubernetes. And call me when you can."));
+    const auto uploads = whisper.uploads();
+    ASSERT_GE(uploads.size(), 2u);
+    EXPECT_LT(uploads.front().arrivedAt, released) << "the first segment waited for the release";
+    for (const auto& upload : uploads) {
+        EXPECT_EQ(upload.path, "/v1/audio/transcriptions");
+        EXPECT_EQ(upload.fields.value("prompt"), "Kubernetes");
+        EXPECT_EQ(upload.fields.value("language"), "en");
+        const auto format = ParloTesting::StandInWhisperServer::wavFormat(upload.wav);
+        ASSERT_TRUE(format);
+        EXPECT_EQ(format->sampleRate, 16000);
+        EXPECT_EQ(format->channels, 1);
+        EXPECT_EQ(format->bitsPerSample, 16);
+        EXPECT_GT(format->samples, 16000 / 2);
+    }
+}
+
+// A server that fails every segment: the on-device text is typed and the toast says so.
+TEST_F(DictationScenarios, AccurateRecognitionFallsBackToOnDeviceTextWhenTheServerFails) {
+    ParloTesting::BackgroundWhisperServer whisper;
+    whisper.setFallbackAnswer({QString(), 0ms, 500});
+    ParloOnBench::Options options;
+    options.whisperServer = whisper.baseUrl();
+    auto parlo = startParlo(options);
+    target_->focus(QStringLiteral("area"));
+
+    dictateHolding();
+    expectMostOfSentence(waitForText(QStringLiteral("area")));
+    EXPECT_GE(whisper.uploads().size(), 1u);
+    waitUntil([&] { return controls_.shows(application(), QStringLiteral("on-device text used")); },
+              5000, QStringLiteral("the notice that on-device text was used"));
 }
 
 } // namespace

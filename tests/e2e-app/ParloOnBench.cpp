@@ -1,5 +1,7 @@
 #include "ParloOnBench.h"
 
+#include "Parlo/speech/RecognitionSettings.h"
+#include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/ModelContext.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
@@ -54,7 +56,15 @@ void ParloOnBench::prepareStore() const {
     settings->setPreferredRewritePresetKey(options_.styleKey);
     if (!options_.shortcut.isEmpty())
         settings->setShortcutKeyCombo(options_.shortcut);
+    for (const QString& term : options_.dictionaryTerms)
+        ParloCore::insertDictionaryEntry(term, context);
     context.save();
+    Parlo::RecognitionSettings recognition(
+        QDir(bench_.variables().value(QStringLiteral("XDG_CONFIG_HOME")))
+            .filePath(QStringLiteral("parlo/recognition.conf")));
+    recognition.setAccurate(!options_.whisperServer.isEmpty());
+    if (!options_.whisperServer.isEmpty())
+        recognition.setServerAddress(options_.whisperServer.toString());
     QFile greeted(QDir(storeDirectory()).filePath(QStringLiteral("greeted")));
     if (options_.firstStart)
         greeted.remove();

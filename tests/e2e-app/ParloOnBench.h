@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 namespace ParloCore {
@@ -37,6 +38,9 @@ public:
         QStringList arguments; // for example "--autostart"
         // Wait for the tray icon in start(); off for a desktop without a tray.
         bool waitForTrayIcon = true;
+        // When set, recognition is "accurate" with the Whisper server at this address.
+        QUrl whisperServer;
+        QStringList dictionaryTerms;
     };
 
     ParloOnBench(DesktopBench& bench, Options options);

@@ -83,6 +83,11 @@ void FakeModelRuntime::respond(const QByteArray& method, const QByteArray& path,
     responses_.insert(key(method, path), std::move(response));
 }
 
+void FakeModelRuntime::respondWith(const QByteArray& method, const QByteArray& path,
+                                   Responder responder) {
+    responders_.insert(key(method, path), std::move(responder));
+}
+
 void FakeModelRuntime::setInstalledModels(const QStringList& names) {
     QJsonArray models;
     for (const QString& name : names)
@@ -130,8 +135,11 @@ void FakeModelRuntime::readFrom(QTcpSocket* socket) {
 }
 
 void FakeModelRuntime::answer(QTcpSocket* socket, const Request& request) {
+    const QByteArray requestKey = key(request.method, request.path);
     const Response response =
-        responses_.value(key(request.method, request.path), Response{404, "404 page not found"});
+        responders_.contains(requestKey)
+            ? responders_.value(requestKey)(request)
+            : responses_.value(requestKey, Response{404, "404 page not found"});
     if (!response.answers)
         return;
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 class QTcpSocket;
@@ -37,11 +38,15 @@ public:
         qsizetype closeAfterBodyBytes = -1;
     };
 
+    // Chooses the answer to a request when it has arrived whole.
+    using Responder = std::function<Response(const Request&)>;
+
     FakeModelRuntime();
     ~FakeModelRuntime() override;
 
     QUrl baseUrl() const { return baseUrl_; }
     void respond(const QByteArray& method, const QByteArray& path, Response response);
+    void respondWith(const QByteArray& method, const QByteArray& path, Responder responder);
     // GET /api/tags lists these models.
     void setInstalledModels(const QStringList& names);
     // POST /api/chat answers with this assistant text.
@@ -59,6 +64,7 @@ private:
     QTcpServer server_;
     QUrl baseUrl_;
     QHash<QByteArray, Response> responses_;
+    QHash<QByteArray, Responder> responders_;
     QHash<QTcpSocket*, QByteArray> pending_;
     std::vector<Request> requests_;
 };

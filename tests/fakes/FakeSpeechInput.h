@@ -17,10 +17,12 @@ public:
     QCoro::Task<> startListening(QStringList terms, LevelCallback onLevel) override;
     QCoro::Task<QString> stopListening() override;
     QCoro::Task<> cancelListening() override;
+    bool lastTranscriptUsedInstantText() const override { return usedInstantText; }
 
     QString transcript = QStringLiteral("hello world");
     std::optional<QString> startError;
     std::optional<QString> stopError;
+    bool usedInstantText = false; // what every transcript reports
     bool holdStarts = false;
     bool holdStops = false;
     std::deque<ParloCore::Deferred<>> pendingStarts;

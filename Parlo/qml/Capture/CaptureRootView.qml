@@ -12,7 +12,8 @@ Item {
     readonly property int margin: composited ? 12 : 0
 
     readonly property string kind: viewModel.kind
-    readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically)
+    readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically,
+                                                  viewModel.instantTextUsed)
     // True while the review editor is open and needs keyboard focus.
     readonly property bool wantsKeyboard: (content.item as Preview)?.isEditing === true
     // The review can run its default action (Insert at Cursor) from the keyboard: it shows, the
@@ -29,13 +30,13 @@ Item {
         return true
     }
 
-    function cardWidthFor(kind, insertedAutomatically) {
+    function cardWidthFor(kind, insertedAutomatically, instantTextUsed) {
         if (kind === "capturing")
             return 220
         if (kind === "preview")
             return 520
         if (kind === "inserted")
-            return insertedAutomatically ? 220 : 520
+            return !insertedAutomatically ? 520 : instantTextUsed ? 360 : 220
         return 380
     }
 

@@ -17,7 +17,8 @@ ColumnLayout {
         CheckCircle {}
 
         Text {
-            text: qsTr("Inserted at cursor")
+            text: inserted.viewModel.instantTextUsed ? qsTr("Inserted at cursor · on-device text used")
+                                                     : qsTr("Inserted at cursor")
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             font.pixelSize: Typography.body

@@ -13,7 +13,8 @@ RowLayout {
     CheckCircle {}
 
     Text {
-        text: qsTr("Inserted")
+        text: toast.viewModel.instantTextUsed ? qsTr("Inserted · on-device text used")
+                                              : qsTr("Inserted")
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         font.pixelSize: Typography.body

@@ -14,6 +14,7 @@ Column {
     readonly property var speechRow: ProviderHealthRows.speechRow(model.hasLoaded, speechReady)
     readonly property var modelRow: ProviderHealthRows.languageModelRow(
         model.modelAvailability, model.isPullingModel, model.modelPullError)
+    readonly property RecognitionSetup recognition: model.recognition
 
     spacing: 0
 
@@ -25,6 +26,25 @@ Column {
             objectName: "speechBadge"
             text: health.speechRow.badge
             kind: health.speechRow.kind
+        }
+    }
+
+    SettingsRow {
+        objectName: "whisperHealthRow"
+        width: parent.width
+        visible: health.recognition !== null && health.recognition.accurate
+        title: qsTr("Speech (Whisper server)")
+        detail: health.recognition === null ? undefined
+              : !health.recognition.serverAnswers
+                ? qsTr("Not answering at %1 — you'll get on-device text.").arg(health.recognition.serverAddress)
+              : health.recognition.serverModel !== undefined
+                ? qsTr("Model: %1").arg(health.recognition.serverModel) : undefined
+
+        StatusBadge {
+            objectName: "whisperBadge"
+            readonly property bool answers: health.recognition !== null && health.recognition.serverAnswers
+            text: answers ? qsTr("Ready") : qsTr("Not answering")
+            kind: answers ? "good" : "warn"
         }
     }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Parlo
 
@@ -111,6 +113,16 @@ Column {
                 text: content.model.isDownloading ? qsTr("Downloading…") : qsTr("Download language")
                 enabled: !content.model.isDownloading
                 onClicked: content.model.startDownload(content.settings.language)
+            }
+        }
+
+        Loader {
+            width: parent.width
+            active: content.model.recognition !== null
+            visible: active
+
+            sourceComponent: RecognitionRows {
+                recognition: content.model.recognition
             }
         }
 

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// The choice between the instant on-device recogniser and a Whisper server on this computer,
+// and the server's address. An address that is not on this computer is refused with a message
+// under the field; the field then keeps what was typed until it is corrected.
+Column {
+    id: rows
+
+    required property RecognitionSetup recognition
+
+    spacing: 0
+
+    SettingsRow {
+        width: parent.width
+        title: qsTr("Recognition")
+        detail: rows.recognition.accurate
+                ? qsTr("Audio goes only to the Whisper server at the address below, on this computer, and never to disk. A part it hasn't transcribed %1 seconds after you let go is typed as on-device text.").arg(rows.recognition.boundSeconds)
+                : qsTr("Text is ready the moment you let go.")
+    }
+
+    SettingsRowChrome {
+        width: parent.width
+        topPadding: 0
+
+        contentItem: SegmentedControl {
+            objectName: "recognitionControl"
+            label: qsTr("Recognition")
+            options: [
+                { value: "onDevice", title: qsTr("On-device (instant)") },
+                { value: "accurate", title: qsTr("Accurate (local Whisper server)") },
+            ]
+            selection: rows.recognition.accurate ? "accurate" : "onDevice"
+            onActivated: function(value) { rows.recognition.accurate = value === "accurate" }
+        }
+    }
+
+    SettingsRow {
+        objectName: "serverAddressRow"
+        width: parent.width
+        visible: rows.recognition.accurate
+        title: qsTr("Server address")
+        detail: rows.recognition.addressError !== undefined ? rows.recognition.addressError
+                                                            : qsTr("On this computer only.")
+
+        TextField {
+            id: field
+            objectName: "serverAddressField"
+            width: 180
+            text: rows.recognition.serverAddress
+            color: Theme.ink
+            selectionColor: Theme.accent
+            selectedTextColor: Theme.onAccent
+            font.pixelSize: Typography.body
+            Accessible.name: qsTr("Server address")
+            onEditingFinished: {
+                if (rows.recognition.setServerAddress(text))
+                    text = rows.recognition.serverAddress
+            }
+
+            background: Rectangle {
+                implicitHeight: 28
+                radius: 6
+                color: Theme.subtleFill
+                border.width: 1
+                border.color: rows.recognition.addressError !== undefined ? Theme.danger
+                            : field.activeFocus ? Theme.accent : Theme.border
+            }
+        }
+    }
+}

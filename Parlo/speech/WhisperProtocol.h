@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QHttpMultiPart;
+
+namespace Parlo::WhisperProtocol {
+
+// The OpenAI-compatible transcription path, and the one of whisper.cpp's own server.
+constexpr auto transcriptionsPath = "/v1/audio/transcriptions";
+constexpr auto inferencePath = "/inference";
+constexpr auto modelsPath = "/v1/models";
+// What `model` names when the server did not report one.
+constexpr auto anyModel = "whisper-1";
+
+// The ISO 639-1 code Whisper expects for a BCP 47 identifier ("en-US" → "en").
+QString whisperLanguage(const QString& bcp47);
+// The prompt that makes the terms likely spellings: the terms separated by commas.
+QString promptFor(const QStringList& terms);
+// The multipart form of one request: file, model, language, prompt, response_format=json.
+// The caller owns the result.
+QHttpMultiPart* transcriptionForm(const QByteArray& wav, const QString& model,
+                                  const QString& language, const QStringList& terms);
+// The text of a JSON transcription reply, on one line and without control characters, or
+// nothing when the reply is not one.
+std::optional<QString> transcriptionText(const QByteArray& reply);
+// The first model a model list reply names, or an empty text.
+QString firstModel(const QByteArray& reply);
+
+} // namespace Parlo::WhisperProtocol
