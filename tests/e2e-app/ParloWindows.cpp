@@ -25,10 +25,16 @@ ParloWindows::ParloWindows(const DesktopBench& bench, const ParloOnBench& parlo)
 
 void ParloWindows::openSetup() {
     pointer_.click(bench_.windowGeometry(parlo_.trayIconWindow()).center());
-    controls_.waitFor(application(), libraryButton, pushButton);
+    controls_.waitFor(application(), QStringLiteral("Shortcut"), QStringLiteral("label"));
 }
 
 void ParloWindows::openLibrary() {
+    // Setup may be taller than the screen: its last rows come into reach with the wheel.
+    const QRect setup = bench_.windowGeometry(parlo_.visibleWindowTitled(QStringLiteral("Parlo")));
+    bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                       QString::number(setup.center().x()), QString::number(setup.center().y()),
+                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
+                       QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
     click(libraryButton);
     controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
 }

@@ -23,7 +23,7 @@ public:
 
     // Clicks the tray icon and waits for Setup.
     void openSetup();
-    // Opens "Dictionary & History" from Setup.
+    // Opens "Dictionary & History" from Setup, scrolled to its end.
     void openLibrary();
     // Clicks the showing control named `name` (of `role`, when given).
     void click(const QString& name, const QString& role = pushButton, int timeoutMs = 5000);

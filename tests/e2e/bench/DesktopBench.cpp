@@ -444,14 +444,16 @@ void DesktopBench::screenshot(const QString& pngPath, const QString& window) con
 }
 
 QRect DesktopBench::windowGeometry(const QString& window) const {
-    const QString shell = QString::fromUtf8(
-        runChecked({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
-                    QStringLiteral("--shell"), window}));
+    // xwininfo's absolute position is the client area's; xdotool adds a window manager's frame
+    // offset a second time to a framed window.
+    const QString info =
+        QString::fromUtf8(runChecked({QStringLiteral("xwininfo"), QStringLiteral("-id"), window}));
     QMap<QString, int> values;
-    for (const QString& line : shell.split(u'\n', Qt::SkipEmptyParts))
-        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-    return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
+    for (const QString& line : info.split(u'\n', Qt::SkipEmptyParts))
+        values.insert(line.section(u':', 0, 0).trimmed(), line.section(u':', 1).trimmed().toInt());
+    return {values.value(QStringLiteral("Absolute upper-left X")),
+            values.value(QStringLiteral("Absolute upper-left Y")),
+            values.value(QStringLiteral("Width")), values.value(QStringLiteral("Height"))};
 }
 
 void DesktopBench::rememberProcesses() {
