@@ -11,7 +11,7 @@ namespace {
 
 const QString libraryButton = QStringLiteral("Dictionary & History…");
 
-QString application() {
+QString parloApplication() {
     return QString::fromLatin1(ParloOnBench::application);
 }
 
@@ -25,7 +25,7 @@ ParloWindows::ParloWindows(const DesktopBench& bench, const ParloOnBench& parlo)
 
 void ParloWindows::openSetup() {
     pointer_.click(bench_.windowGeometry(parlo_.trayIconWindow()).center());
-    controls_.waitFor(application(), QStringLiteral("Shortcut"), QStringLiteral("label"));
+    controls_.waitFor(parloApplication(), QStringLiteral("Shortcut"), QStringLiteral("label"));
 }
 
 void ParloWindows::openLibrary() {
@@ -36,24 +36,25 @@ void ParloWindows::openLibrary() {
                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
                        QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
     click(libraryButton);
-    controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
+    controls_.waitFor(parloApplication(), QStringLiteral("Import…"), pushButton);
 }
 
 void ParloWindows::click(const QString& name, const QString& role, int timeoutMs) {
-    pointer_.click(controls_.waitForSettled(application(), name, role, timeoutMs).centre());
+    pointer_.click(controls_.waitForSettled(parloApplication(), name, role, timeoutMs).centre());
 }
 
 void ParloWindows::addTerm(const QString& term) {
     keyboard_.tap(QStringLiteral("ctrl+n"));
-    controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
+    controls_.waitFor(parloApplication(), QStringLiteral("Cancel"), pushButton);
     keyboard_.type(term);
     click(QStringLiteral("Add"));
-    controls_.waitFor(application(), term, QStringLiteral("label"));
+    controls_.waitFor(parloApplication(), term, QStringLiteral("label"));
 }
 
 bool ParloWindows::shows(const QString& fragment, int timeoutMs) const {
     try {
-        waitUntil([&] { return controls_.shows(application(), fragment); }, timeoutMs, fragment);
+        waitUntil([&] { return controls_.shows(parloApplication(), fragment); }, timeoutMs,
+                  fragment);
         return true;
     } catch (const BenchError&) {
         return false;
@@ -61,7 +62,7 @@ bool ParloWindows::shows(const QString& fragment, int timeoutMs) const {
 }
 
 QString ParloWindows::showing() const {
-    return AtspiControls::describe(controls_.showing(application()));
+    return AtspiControls::describe(controls_.showing(parloApplication()));
 }
 
 } // namespace ParloBench

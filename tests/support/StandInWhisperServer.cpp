@@ -3,7 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtEndian>
+#include <algorithm>
+#include <array>
 
 namespace ParloTesting {
 
@@ -97,11 +98,15 @@ StandInWhisperServer::wavFormat(const QByteArray& wav) {
     if (wav.size() < 44 || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt " ||
         wav.mid(36, 4) != "data")
         return std::nullopt;
-    const auto u16 = [&wav](int offset) {
-        return qFromLittleEndian<quint16>(wav.constData() + offset);
+    // Read from a copy of the header: GCC's bounds analysis cannot see the size check above
+    // through QByteArray's shared empty buffer.
+    std::array<unsigned char, 44> header{};
+    std::copy_n(wav.constData(), header.size(), header.begin());
+    const auto u16 = [&header](std::size_t offset) {
+        return static_cast<quint16>(header[offset] | header[offset + 1] << 8);
     };
-    const auto u32 = [&wav](int offset) {
-        return qFromLittleEndian<quint32>(wav.constData() + offset);
+    const auto u32 = [&header, &u16](std::size_t offset) {
+        return static_cast<quint32>(u16(offset) | quint32(u16(offset + 2)) << 16);
     };
     if (u16(20) != 1 || u32(4) != quint32(wav.size() - 8) || u32(40) != quint32(wav.size() - 44))
         return std::nullopt;

@@ -14,7 +14,7 @@ namespace {
 using ParloBench::BenchError;
 using ParloBench::BenchProcess;
 
-constexpr int startTimeoutMs = 20000;
+constexpr int dictationStartTimeoutMs = 20000;
 
 } // namespace
 
@@ -41,7 +41,7 @@ SwayDictation::SwayDictation(SwayDesktop& desktop)
             options.environment = {soundServer_, QStringLiteral("PATH=/usr/bin:/bin")};
             return BenchProcess::run(options, 5000).exitCode == 0;
         },
-        startTimeoutMs, QStringLiteral("pulseaudio to answer pactl info"));
+        dictationStartTimeoutMs, QStringLiteral("pulseaudio to answer pactl info"));
 
     // Assistive technologies are on, as on a desktop whose user granted Parlo the accessibility
     // it asks for; the target and parlo, started afterwards, join the accessibility bus.
@@ -65,7 +65,7 @@ SwayDictation::SwayDictation(SwayDesktop& desktop)
                 throw BenchError(QStringLiteral("parlo ended at start:\n") + parlo_->logTail());
             return sendCommand(QStringLiteral("cancel")) == 0;
         },
-        startTimeoutMs, QStringLiteral("parlo to answer on the session bus"));
+        dictationStartTimeoutMs, QStringLiteral("parlo to answer on the session bus"));
 }
 
 int SwayDictation::sendCommand(const QString& command) const {
