@@ -22,7 +22,7 @@ QDBusMessage portalCall(const QString& method) {
                                           PortalNames::globalShortcuts, method);
 }
 
-// The shortcut in the notation of the portal's shortcuts specification ("CTRL+ALT+k").
+// The shortcut in the trigger notation the GlobalShortcuts portal accepts ("CTRL+ALT+k").
 QString portalTrigger(const SignalledShortcut& shortcut) {
     QStringList parts = shortcut.modifierNames({"CTRL", "ALT", "SHIFT", "LOGO"});
     parts.append(shortcut.keysymName());
