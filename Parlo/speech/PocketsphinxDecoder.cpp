@@ -78,6 +78,19 @@ void PocketsphinxDecoder::setMean(const std::vector<float>& mean) {
     cmn_live_set(cmn, values.data());
 }
 
+PocketsphinxDecoder::MeanState PocketsphinxDecoder::meanState() const {
+    const cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    const auto length = static_cast<std::size_t>(cmn->veclen);
+    return {{cmn->cmn_mean, cmn->cmn_mean + length}, {cmn->sum, cmn->sum + length}, cmn->nframe};
+}
+
+void PocketsphinxDecoder::restoreMeanState(const MeanState& state) {
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    std::copy(state.mean.begin(), state.mean.end(), cmn->cmn_mean);
+    std::copy(state.sum.begin(), state.sum.end(), cmn->sum);
+    cmn->nframe = state.frames;
+}
+
 PocketsphinxDecoder::~PocketsphinxDecoder() {
     if (inUtterance_)
         ps_end_utt(decoder_);
@@ -152,6 +165,11 @@ void PocketsphinxDecoder::startUtterance(SegmentClosed onSegment) {
     onSegment_ = std::move(onSegment);
     segmentAudio_.clear();
     quiet_.reset();
+    startSegment();
+}
+
+void PocketsphinxDecoder::startSegment() {
+    meanAtSegmentStart_ = meanState();
     inUtterance_ = ps_start_utt(decoder_) >= 0;
     segmentHasSpeech_ = false;
     segmentSamples_ = 0;
@@ -186,18 +204,22 @@ void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
     if (segmentHasSpeech_ && pause) {
         finishedSegments_.append(endSegment());
         reportSegment(finishedSegments_.constLast());
-        inUtterance_ = ps_start_utt(decoder_) >= 0;
-        segmentHasSpeech_ = false;
-        segmentSamples_ = 0;
-        silentSamples_ = 0;
+        startSegment();
     }
 }
 
+// Ending an utterance moves the cepstral mean towards what it heard; until a window's worth of
+// frames has been heard, the first utterance sets it outright. A segment in which no word was
+// heard (the moment of room noise a quick tap records) would pull it to the noise floor and make
+// the next dictation unrecognisable, so it learns nothing from one.
 QString PocketsphinxDecoder::endSegment() {
-    if (ps_end_utt(decoder_) < 0)
-        return {};
-    const char* hypothesis = ps_get_hyp(decoder_, nullptr);
-    return hypothesis ? QString::fromUtf8(hypothesis) : QString();
+    QString text;
+    if (ps_end_utt(decoder_) >= 0)
+        if (const char* hypothesis = ps_get_hyp(decoder_, nullptr))
+            text = QString::fromUtf8(hypothesis);
+    if (text.isEmpty())
+        restoreMeanState(meanAtSegmentStart_);
+    return text;
 }
 
 QString PocketsphinxDecoder::finishUtterance() {
@@ -221,9 +243,13 @@ void PocketsphinxDecoder::reportSegment(const QString& hypothesis) {
         onSegment_(hypothesis, std::exchange(segmentAudio_, {}));
 }
 
+// A discarded utterance teaches the cepstral mean nothing either: it is often a quick tap's
+// moment of noise.
 void PocketsphinxDecoder::abandonUtterance() {
-    if (inUtterance_)
+    if (inUtterance_) {
         ps_end_utt(decoder_);
+        restoreMeanState(meanAtSegmentStart_);
+    }
     inUtterance_ = false;
     finishedSegments_.clear();
     onSegment_ = nullptr;

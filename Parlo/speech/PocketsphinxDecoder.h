@@ -64,11 +64,20 @@ private:
     bool hasPronunciation(const QByteArray& word) const;
     QString pronounce(const QString& word);
     void rebuildSearch(const QStringList& terms);
+    void startSegment();
     QString endSegment();
     void reportSegment(const QString& hypothesis);
     void decode(std::span<const std::int16_t> samples);
     std::vector<float> currentMean() const;
     void setMean(const std::vector<float>& mean);
+    // The cepstral mean with what its next update builds on, saved and restored as a whole.
+    struct MeanState {
+        std::vector<float> mean;
+        std::vector<float> sum;
+        int frames = 0;
+    };
+    MeanState meanState() const;
+    void restoreMeanState(const MeanState& state);
 
     LanguagePack pack_;
     cmd_ln_s* config_ = nullptr;
@@ -78,6 +87,7 @@ private:
     bool inUtterance_ = false;
     QString meanFile_;
     bool segmentHasSpeech_ = false;
+    MeanState meanAtSegmentStart_;
     std::size_t segmentSamples_ = 0;
     QuietRun quiet_;
     std::size_t silentSamples_ = 0; // since the voice detector last heard speech

@@ -22,10 +22,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Long enough that the words a fresh decoder mishears while it adapts to the microphone (the
-// first few) leave most of the sentence.
+// The recogniser hears this sentence, as the synthetic voice says it, nearly word for word when
+// it decodes the file itself (others, such as "please send me the report …", lose their first
+// words even there), so the words missing in a scenario are words the app lost.
 const QString sentence = QStringLiteral(
-    "please send me the report before the meeting tomorrow and call me when you have a moment");
+    "i will send you the report before the meeting tomorrow and call you when i have a moment");
 
 class DictationScenarios : public BenchScenarios {
 protected:
@@ -50,8 +51,7 @@ protected:
         return target_->field(field).text;
     }
 
-    // The first utterance a fresh decoder hears comes out worst (its cepstral mean is still
-    // adapting): half of the sentence's words must be there.
+    // Half of the sentence's words must be there.
     static void expectMostOfSentence(const QString& typed) {
         const QStringList heard = typed.toLower()
                                       .remove(QRegularExpression(QStringLiteral("[^a-z ]")))

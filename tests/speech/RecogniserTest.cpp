@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using namespace Parlo;
 
@@ -125,6 +126,34 @@ TEST(SpeechRecogniser, TheFirstDictationAfterARestartStartsFromTheKeptMean) {
               SpeechTestData::wordErrorRate(references, later) + 5.0)
         << firsts.join(u'|').toStdString() << "\n"
         << later.join(u'|').toStdString();
+}
+
+// A quick tap (the first half of a double tap) or a capture cancelled at once records a moment
+// of room noise; the dictation after it is heard as if it had not happened.
+TEST(SpeechRecogniser, AMomentOfNoiseBeforeADictationDoesNotChangeWhatItHears) {
+    const QString sentence = generalSentences[0];
+    const auto spoken = SpeechTestData::synthesise(sentence);
+    std::minstd_rand random(7);
+    std::vector<std::int16_t> noise(1920); // 120 ms, a few steps above digital silence
+    for (auto& sample : noise)
+        sample = static_cast<std::int16_t>(static_cast<int>(random() % 7) - 3);
+    const double alone = SpeechTestData::wordErrorRate(
+        {sentence}, {SpeechTestData::recognise(*freshRecogniser(), spoken)});
+
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "finished");
+        const auto recogniser = freshRecogniser();
+        if (cancelled) {
+            recogniser->begin({}, [](QString) {});
+            recogniser->feed(noise);
+            recogniser->cancel();
+        } else {
+            EXPECT_EQ(SpeechTestData::recognise(*recogniser, noise), QString());
+        }
+        const QString text = SpeechTestData::recognise(*recogniser, spoken);
+        EXPECT_LE(SpeechTestData::wordErrorRate({sentence}, {text}), alone + 10.0)
+            << text.toStdString();
+    }
 }
 
 // Long speech is decoded in pieces split at the short pauses between sentences, so that the
