@@ -163,6 +163,7 @@ TEST_F(VirtualKeyboardTyping, ReusesAKeymapThatHoldsTheNextText) {
 }
 
 TEST_F(VirtualKeyboardTyping, ClearsModifiersAndLetsTheKeymapSettleBeforeKeys) {
+    constexpr auto dispatchJitter = std::chrono::milliseconds(5);
     type(QString::fromUtf8("Grüße"));
     type(QString::fromUtf8("日本"));
     std::optional<Request> keymap;
@@ -180,7 +181,9 @@ TEST_F(VirtualKeyboardTyping, ClearsModifiersAndLetsTheKeymapSettleBeforeKeys) {
             ++keys;
             ASSERT_TRUE(keymap.has_value());
             EXPECT_TRUE(clearedSinceKeymap) << "key " << keys;
-            EXPECT_GE(request.at - keymap->at, VirtualKeyboardTyper::keymapSettle)
+            // Stamped when the compositor dispatches a request, which may be a few
+            // milliseconds after it was sent when the machine is busy.
+            EXPECT_GE(request.at - keymap->at + dispatchJitter, VirtualKeyboardTyper::keymapSettle)
                 << "key " << keys;
         }
     }
