@@ -225,22 +225,23 @@ QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, 
     co_return record;
 }
 
-QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
+QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
+    using ParloCore::UndoOutcome;
     if (!last_)
-        co_return false;
+        co_return UndoOutcome::refused;
     const Record record = std::move(*last_);
     last_.reset();
     permissions_.probeSecureInput();
     if (record.target.element)
         co_await fieldAnswers();
     if (!mayUndo(record))
-        co_return false;
+        co_return UndoOutcome::refused;
     if (!record.target.element) {
         // Without a caret to compare, only the keyboard can tell that nothing else was typed.
         co_await typer_.catchUp();
         const auto otherKeys = typer_.otherKeyPresses();
         if (!otherKeys || otherKeys != record.otherKeyPresses)
-            co_return false;
+            co_return UndoOutcome::refused;
     }
     // Terminals erase one code point per Backspace, other toolkits at least one character.
     const auto presses = record.target.terminal ? TypingChunks::codePointCount(record.text)
@@ -255,7 +256,21 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
         throw;
     }
     typer_.finish();
-    co_return true;
+    if (!record.caret || !record.start)
+        co_return UndoOutcome::removed;
+    const bool remains = co_await typedTextRemains(record);
+    co_return remains ? UndoOutcome::incomplete : UndoOutcome::removed;
+}
+
+QCoro::Task<bool> KeystrokeInserter::typedTextRemains(Record record) {
+    const auto id = record.target.element->id;
+    const FieldState now = readState(id, record.start);
+    if (!onlyTypedTextLeft(record, now))
+        co_return false;
+    // A target still working through the presses gets the usual patience first.
+    const std::optional<QString> nothingLeft = QString();
+    const auto steady = co_await steadyState(id, record.start, now, nothingLeft);
+    co_return onlyTypedTextLeft(record, steady.state);
 }
 
 QCoro::Task<> KeystrokeInserter::fieldAnswers() {

@@ -48,7 +48,7 @@ public:
     // why it stopped. The typed text is the text as it went out: a terminal's line feeds are
     // spaces.
     QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
-    QCoro::Task<bool> undoLastInsertion() override;
+    QCoro::Task<ParloCore::UndoOutcome> undoLastInsertion() override;
 
 private:
     // Where keys go: what had focus before typing, the window and process in front, and whether
@@ -100,6 +100,9 @@ private:
     bool mayUndo(const Record& record);
     bool caretUnchanged(const Record& record);
     QCoro::Task<> deleteRemainder(Record record, qsizetype pressed);
+    // Whether the field still shows part of the typed text once it has had time to handle every
+    // Backspace pressed.
+    QCoro::Task<bool> typedTextRemains(Record record);
     FieldState readState(const AccessibleId& id, std::optional<int> start);
     // The state of `id` as soon as the text from `start` to its caret is `goal`; else once it has
     // changed from `from` and then stayed put for `unexpectedQuiet`, or as it is after

@@ -516,14 +516,24 @@ QCoro::Task<> DictationController::undo() {
         co_return;
     const std::int64_t undoGeneration = generation_;
     const bool undoesRecordedInsertion = recordedAnInsertion_;
-    const bool removed = co_await inserter_->undoLastInsertion();
-    if (removed && undoesRecordedInsertion)
+    const UndoOutcome outcome = co_await inserter_->undoLastInsertion();
+    if (outcome == UndoOutcome::removed && undoesRecordedInsertion)
         onUndone_();
     if (generation_ != undoGeneration)
         co_return;
-    enterState(removed ? State::idle()
-                       : State::failed(QStringLiteral(
-                             "Can't undo: the cursor has moved since the insertion.")));
+    switch (outcome) {
+    case UndoOutcome::removed:
+        enterState(State::idle());
+        break;
+    case UndoOutcome::refused:
+        enterState(
+            State::failed(QStringLiteral("Can't undo: the cursor has moved since the insertion.")));
+        break;
+    case UndoOutcome::incomplete:
+        enterState(State::failed(
+            QStringLiteral("Undo stopped early: part of the inserted text is still there.")));
+        break;
+    }
 }
 
 DictationController::PendingInsertion DictationController::beginInsertion(const QString& literal) {

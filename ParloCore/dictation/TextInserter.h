@@ -2,6 +2,7 @@
 
 #include "InsertionBlock.h"
 #include "InsertionResult.h"
+#include "UndoOutcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -26,8 +27,8 @@ public:
     // all of it, or the part typed before it had to stop. Throws ServiceError when it fails
     // without typing anything.
     virtual QCoro::Task<InsertionResult> insert(QString text) = 0;
-    // True when the last insertion's text was removed; false when nothing was.
-    virtual QCoro::Task<bool> undoLastInsertion() = 0;
+    // Removes the last insertion's text, at most once per insertion.
+    virtual QCoro::Task<UndoOutcome> undoLastInsertion() = 0;
 };
 
 } // namespace ParloCore

@@ -266,14 +266,19 @@ TEST(Review, InsertThenUndoCallsOnUndoneOnce) {
     EXPECT_EQ(h.controller->state(), DictationState::idle());
 }
 
-TEST(Review, RefusedUndoFails) {
-    ControllerHarness h;
-    h.inserter->undoSucceeds = false;
-    h.dictate();
-    h.controller->undo();
-    EXPECT_EQ(h.controller->state(),
-              DictationState::failed("Can't undo: the cursor has moved since the insertion."));
-    EXPECT_EQ(h.undoneCount, 0);
+TEST(Review, UndoThatRemovesNotAllOfTheTextFailsWithWhatHappened) {
+    const std::pair<UndoOutcome, const char*> cases[] = {
+        {UndoOutcome::refused, "Can't undo: the cursor has moved since the insertion."},
+        {UndoOutcome::incomplete, "Undo stopped early: part of the inserted text is still there."},
+    };
+    for (const auto& [outcome, message] : cases) {
+        ControllerHarness h;
+        h.inserter->undoOutcome = outcome;
+        h.dictate();
+        h.controller->undo();
+        EXPECT_EQ(h.controller->state(), DictationState::failed(message));
+        EXPECT_EQ(h.undoneCount, 0) << message;
+    }
 }
 
 TEST(Review, InsertIsRefusedWhileBlockedOrAlreadyInserting) {
@@ -340,7 +345,8 @@ TEST(LateAnswers, UndoAnsweringAfterANewPressDoesNotTouchTheNewCapture) {
         h.inserter->holdUndos = true;
         h.controller->undo();
         h.controller->press();
-        h.inserter->pendingUndos.front().resolve(removed);
+        h.inserter->pendingUndos.front().resolve(removed ? UndoOutcome::removed
+                                                         : UndoOutcome::refused);
         EXPECT_EQ(h.controller->state().kind, Kind::capturing) << removed;
         EXPECT_EQ(h.undoneCount, removed ? 1 : 0);
     }

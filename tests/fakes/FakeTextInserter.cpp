@@ -20,14 +20,14 @@ QCoro::Task<ParloCore::InsertionResult> FakeTextInserter::insert(QString text) {
     co_return result;
 }
 
-QCoro::Task<bool> FakeTextInserter::undoLastInsertion() {
+QCoro::Task<ParloCore::UndoOutcome> FakeTextInserter::undoLastInsertion() {
     ++undoCalls;
     if (holdUndos) {
-        ParloCore::Deferred<bool> answer;
+        ParloCore::Deferred<ParloCore::UndoOutcome> answer;
         pendingUndos.push_back(answer);
         co_return co_await answer;
     }
-    co_return undoSucceeds;
+    co_return undoOutcome;
 }
 
 } // namespace ParloTesting

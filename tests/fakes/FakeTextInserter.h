@@ -17,18 +17,18 @@ public:
     std::optional<ParloCore::InsertionBlock> currentBlock() override { return block; }
     std::optional<QString> textBeforeCaret() override { return caretText; }
     QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
-    QCoro::Task<bool> undoLastInsertion() override;
+    QCoro::Task<ParloCore::UndoOutcome> undoLastInsertion() override;
 
     std::optional<ParloCore::InsertionBlock> block;
     std::optional<QString> caretText;
     std::optional<QString> insertError;
     std::optional<ParloCore::InsertionStop> stop;
     qsizetype stopAfter = 0;
-    bool undoSucceeds = true;
+    ParloCore::UndoOutcome undoOutcome = ParloCore::UndoOutcome::removed;
     bool holdInserts = false;
     bool holdUndos = false;
     std::deque<ParloCore::Deferred<>> pendingInserts;
-    std::deque<ParloCore::Deferred<bool>> pendingUndos;
+    std::deque<ParloCore::Deferred<ParloCore::UndoOutcome>> pendingUndos;
 
     QStringList inserted;
     int undoCalls = 0;

@@ -156,7 +156,7 @@ ParloCore::InsertionResult TypingDesk::typeWhile(const QString& text, int afterM
 }
 
 bool TypingDesk::undo() {
-    return runToEnd(inserter->undoLastInsertion());
+    return runToEnd(inserter->undoLastInsertion()) == ParloCore::UndoOutcome::removed;
 }
 
 bool TypingDesk::pingActiveWindow() {

@@ -23,7 +23,7 @@ constexpr qsizetype burst = Parlo::TypingChunks::maximumUnits;
 // Runs a task on the test's clock and keeps how it ended.
 struct Finished {
     bool done = false;
-    std::optional<bool> value;
+    std::optional<ParloCore::UndoOutcome> undone;
     QString error;
     QString typed;
 };
@@ -37,8 +37,8 @@ QCoro::Task<> finish(QCoro::Task<ParloCore::InsertionResult> task, Finished& out
     out.done = true;
 }
 
-QCoro::Task<> finish(QCoro::Task<bool> task, Finished& out) {
-    out.value = co_await std::move(task);
+QCoro::Task<> finish(QCoro::Task<ParloCore::UndoOutcome> task, Finished& out) {
+    out.undone = co_await std::move(task);
     out.done = true;
 }
 
@@ -68,12 +68,13 @@ public:
         runUntil(out);
         return typed;
     }
-    bool undo() {
+    ParloCore::UndoOutcome undoOutcome() {
         Finished out;
         finish(inserter.undoLastInsertion(), out);
         runUntil(out);
-        return out.value.value_or(false);
+        return out.undone.value_or(ParloCore::UndoOutcome::refused);
     }
+    bool undo() { return undoOutcome() == ParloCore::UndoOutcome::removed; }
 
     // Plays a text field at the end of which everything is typed; its caret counts UTF-16
     // units. Backspace deletes a whole character, or one code point like Qt's fields.
@@ -264,7 +265,7 @@ TEST_F(KeystrokeInserterTest, UndoStopsPressingWhenTheFieldDoesNotReact) {
     playField(true);
     insert(QStringLiteral("e\u0301e\u0301"));
     typer.onBackspace = nullptr;
-    EXPECT_TRUE(undo());
+    EXPECT_EQ(undoOutcome(), ParloCore::UndoOutcome::incomplete) << "the text is still there";
     EXPECT_EQ(typer.backspaces, 2) << "no extra press before the first ones show an effect";
 }
 
@@ -597,6 +598,24 @@ TEST_F(KeystrokeInserterTest, UndoNeverDeletesPriorTextOfALaggingTarget) {
         clock.advance(5s);
         EXPECT_EQ(field, prior) << c.name;
     }
+}
+
+// A field that stops taking Backspaces (the application hung, or a key binding ate them) keeps
+// part of the text: the undo says so rather than reporting the text gone.
+TEST_F(KeystrokeInserterTest, UndoThatTheFieldStopsFollowingIsIncomplete) {
+    playField();
+    const QString prior = QStringLiteral("prior text ");
+    field = prior;
+    focus.focused->caret = int(field.size());
+    insert(QStringLiteral("hello world"));
+    const auto backspace = typer.onBackspace;
+    int presses = 0;
+    typer.onBackspace = [&] {
+        if (presses++ < 4)
+            backspace();
+    };
+    EXPECT_EQ(undoOutcome(), ParloCore::UndoOutcome::incomplete);
+    EXPECT_EQ(field, prior + QStringLiteral("hello w"));
 }
 
 TEST_F(KeystrokeInserterTest, TerminalUndoCountsCodePoints) {
