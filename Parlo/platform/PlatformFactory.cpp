@@ -3,6 +3,7 @@
 #include "activation/x11/X11WindowActivation.h"
 #include "focus/atspi/AtspiFocusInspector.h"
 #include "focusreturn/x11/X11FocusReturn.h"
+#include "frontmost/atspi/AtspiFrontmostApplication.h"
 #include "frontmost/sway/SwayFrontmostApplication.h"
 #include "frontmost/x11/X11FrontmostApplication.h"
 #include "keyboard/KeyboardTapFactory.h"
@@ -22,10 +23,15 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     services.permissions = std::make_unique<X11Permissions>(*display, !facts.isWayland());
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
-    // sway knows native Wayland windows too; _NET_ACTIVE_WINDOW only X windows.
+    // _NET_ACTIVE_WINDOW knows X windows only. sway's tree knows native Wayland windows too;
+    // on other Wayland desktops the accessibility bus does, for applications that expose
+    // themselves there.
     if (facts.isWayland() && facts.swaySocket)
         services.frontmost =
             std::make_unique<SwayFrontmostApplication>(qEnvironmentVariable("SWAYSOCK"));
+    else if (facts.isWayland())
+        services.frontmost = std::make_unique<AtspiFrontmostApplication>(
+            std::make_unique<X11FrontmostApplication>(*display));
     else
         services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
     const TyperBackend typer = chooseTyperBackend(facts);

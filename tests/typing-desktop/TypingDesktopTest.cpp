@@ -3,6 +3,7 @@
 #include "bench/BenchTarget.h"
 #include "bench/BenchWait.h"
 
+#include "Parlo/platform/frontmost/atspi/AtspiFrontmostApplication.h"
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QDBusConnection>
@@ -27,6 +28,22 @@ protected:
     static void TearDownTestSuite() {
         delete desk;
         desk = nullptr;
+    }
+
+    // Activates `target`'s window until the window manager has put it in front: it ignores a
+    // pager's activation request until it manages the new window.
+    static void bringToFront(ParloBench::BenchTarget& target) {
+        const auto pid = qint32(target.process().pid());
+        ParloBench::waitUntil(
+            [&] {
+                if (desk->frontmost->processId() == pid)
+                    return true;
+                desk->bench.run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
+                                 target.windowId()});
+                ParloBench::pause(250);
+                return desk->frontmost->processId() == pid;
+            },
+            30000, QStringLiteral("%1 in front").arg(target.windowId()));
     }
 
     static TypingDesk* desk;
@@ -259,25 +276,42 @@ TEST_F(TypingDesktopTest, UndoRefusesInAnotherApplication) {
 
     ParloBench::BenchTarget other(desk->bench);
     other.setText(QStringLiteral("line"), QStringLiteral("other"));
-    // A pager's activation request: the window manager ignores it until it manages the new
-    // window, so it is repeated until the other application is in front.
-    const auto otherPid = qint32(other.process().pid());
-    ParloBench::waitUntil(
-        [&] {
-            if (desk->frontmost->processId() == otherPid)
-                return true;
-            desk->bench.run(
-                {QStringLiteral("xdotool"), QStringLiteral("windowactivate"), other.windowId()});
-            ParloBench::pause(250);
-            return desk->frontmost->processId() == otherPid;
-        },
-        30000, QStringLiteral("the other application in front"));
+    bringToFront(other);
     other.focus(QStringLiteral("line"));
 
     EXPECT_FALSE(desk->undo());
     ParloBench::pause(200);
     EXPECT_EQ(other.field(QStringLiteral("line")).text, QStringLiteral("other"));
     EXPECT_EQ(desk->target->field(QStringLiteral("line")).text, typed);
+}
+
+// Wayland desktops other than sway name the application in front only on the accessibility
+// bus; on the bench the X server's answer is there to compare with.
+TEST_F(TypingDesktopTest, AccessibilityBusNamesTheApplicationInFront) {
+    Parlo::AtspiFrontmostApplication accessible(
+        std::make_unique<Parlo::X11FrontmostApplication>(*desk->display));
+    // Applications tell the bus of a window's activation a moment after the window manager.
+    const auto tellsInFront = [&](ParloBench::BenchTarget& target) {
+        bringToFront(target);
+        const auto pid = qint32(target.process().pid());
+        ParloBench::waitUntil([&] { return accessible.processId() == pid; }, 5000,
+                              QStringLiteral("the bus naming %1 in front").arg(pid));
+    };
+    desk->focus(QStringLiteral("line"));
+    tellsInFront(*desk->target);
+    const auto targetWindow = accessible.windowId();
+    ASSERT_TRUE(targetWindow);
+    EXPECT_NE(*targetWindow, desk->frontmost->windowId()) << "never an X window id";
+    EXPECT_EQ(accessible.windowId(), targetWindow) << "the same window gives the same id";
+    EXPECT_FALSE(accessible.windowClass().isEmpty());
+
+    {
+        ParloBench::BenchTarget other(desk->bench);
+        tellsInFront(other);
+        EXPECT_NE(accessible.windowId(), targetWindow);
+    }
+    tellsInFront(*desk->target);
+    EXPECT_EQ(accessible.windowId(), targetWindow);
 }
 
 } // namespace

@@ -17,6 +17,34 @@ bool failed(GError*& error) {
 
 } // namespace
 
+void AccessibleReader::forEachApplication(const std::function<bool(AtspiAccessible*)>& visit) {
+    GObjectRef<AtspiAccessible> desktop{atspi_get_desktop(0)};
+    if (!desktop.object)
+        return;
+    const int applications = atspi_accessible_get_child_count(desktop.object, nullptr);
+    for (int a = 0; a < applications; ++a) {
+        GObjectRef<AtspiAccessible> application{
+            atspi_accessible_get_child_at_index(desktop.object, a, nullptr)};
+        if (application.object && !visit(application.object))
+            return;
+    }
+}
+
+void AccessibleReader::forEachActiveWindow(
+    const std::function<bool(AtspiAccessible*, AtspiAccessible*)>& visit) {
+    forEachApplication([&visit](AtspiAccessible* application) {
+        const int windows = atspi_accessible_get_child_count(application, nullptr);
+        for (int w = 0; w < windows; ++w) {
+            GObjectRef<AtspiAccessible> window{
+                atspi_accessible_get_child_at_index(application, w, nullptr)};
+            if (window.object && hasState(window.object, ATSPI_STATE_ACTIVE) &&
+                !visit(application, window.object))
+                return false;
+        }
+        return true;
+    });
+}
+
 AccessibleId AccessibleReader::idOf(AtspiAccessible* accessible) {
     const auto* object = ATSPI_OBJECT(accessible);
     return {QString::fromUtf8(object->app ? object->app->bus_name : nullptr),

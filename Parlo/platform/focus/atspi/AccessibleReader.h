@@ -2,6 +2,8 @@
 
 #include "Parlo/platform/focus/FocusedElement.h"
 
+#include <functional>
+
 typedef struct _AtspiAccessible AtspiAccessible;
 
 namespace Parlo {
@@ -9,6 +11,12 @@ namespace Parlo {
 // Reads one accessible object. Calls that fail or time out count as absent values.
 class AccessibleReader {
 public:
+    // Calls `visit` with each application on the accessibility bus until it returns false.
+    static void forEachApplication(const std::function<bool(AtspiAccessible*)>& visit);
+    // Calls `visit` with each active top-level window and its application until it returns
+    // false.
+    static void forEachActiveWindow(
+        const std::function<bool(AtspiAccessible* application, AtspiAccessible* window)>& visit);
     static AccessibleId idOf(AtspiAccessible* accessible);
     static bool isFocused(AtspiAccessible* accessible);
     // `state` is an AtspiStateType.

@@ -95,30 +95,23 @@ std::optional<FocusedElement> AtspiFocusInspector::trackedFocus() {
 bool AtspiFocusInspector::exposesAccessibility(qint32 processId) {
     if (!listener_)
         return false;
-    GObjectRef<AtspiAccessible> desktop{atspi_get_desktop(0)};
-    if (!desktop.object)
-        return false;
-    const int applications = atspi_accessible_get_child_count(desktop.object, nullptr);
-    for (int a = 0; a < applications; ++a) {
-        GObjectRef<AtspiAccessible> application{
-            atspi_accessible_get_child_at_index(desktop.object, a, nullptr)};
-        if (!application.object)
-            continue;
-        const QString bus = AccessibleReader::idOf(application.object).busName;
+    bool exposes = false;
+    AccessibleReader::forEachApplication([&](AtspiAccessible* application) {
+        const QString bus = AccessibleReader::idOf(application).busName;
         auto known = processOfBus_.constFind(bus);
         if (known == processOfBus_.cend()) {
             GError* error = nullptr;
-            const auto pid = qint32(atspi_accessible_get_process_id(application.object, &error));
+            const auto pid = qint32(atspi_accessible_get_process_id(application, &error));
             if (error) {
                 g_clear_error(&error);
-                continue;
+                return true;
             }
             known = processOfBus_.insert(bus, pid);
         }
-        if (known.value() == processId)
-            return true;
-    }
-    return false;
+        exposes = known.value() == processId;
+        return !exposes;
+    });
+    return exposes;
 }
 
 void AtspiFocusInspector::searchFocus() {
@@ -128,29 +121,15 @@ void AtspiFocusInspector::searchFocus() {
     if (searchClock_.isValid() && now < searchIntervalMilliseconds)
         return;
     searchClock_.start();
-    GObjectRef<AtspiAccessible> desktop{atspi_get_desktop(0)};
-    if (!desktop.object)
-        return;
     int budget = searchBudget;
-    const int applications = atspi_accessible_get_child_count(desktop.object, nullptr);
-    for (int a = 0; a < applications && budget > 0; ++a) {
-        GObjectRef<AtspiAccessible> application{
-            atspi_accessible_get_child_at_index(desktop.object, a, nullptr)};
-        if (!application.object)
-            continue;
-        const int windows = atspi_accessible_get_child_count(application.object, nullptr);
-        for (int w = 0; w < windows && budget > 0; ++w) {
-            GObjectRef<AtspiAccessible> window{
-                atspi_accessible_get_child_at_index(application.object, w, nullptr)};
-            if (!window.object || !AccessibleReader::hasState(window.object, ATSPI_STATE_ACTIVE))
-                continue;
-            if (AtspiAccessible* found = AccessibleReader::findFocused(window.object, budget)) {
-                focusGained(found);
-                g_object_unref(found);
-                return;
-            }
+    AccessibleReader::forEachActiveWindow([&](AtspiAccessible*, AtspiAccessible* window) {
+        if (AtspiAccessible* found = AccessibleReader::findFocused(window, budget)) {
+            focusGained(found);
+            g_object_unref(found);
+            return false;
         }
-    }
+        return budget > 0;
+    });
 }
 
 std::optional<int> AtspiFocusInspector::caretOf(const AccessibleId& id) {
