@@ -87,6 +87,7 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     const QString keys = TargetText::forTarget(text, target.terminal);
     ParloCore::InsertionResult typed;
     try {
+        typer_.setTerminalTarget(target.terminal);
         co_await typer_.prepare(keys);
         for (const auto& chunk : TypingChunks::split(keys)) {
             typed.stop = co_await readyForBurst(target);
@@ -246,6 +247,7 @@ QCoro::Task<bool> KeystrokeInserter::undoLastInsertion() {
     const auto presses = record.target.terminal ? TypingChunks::codePointCount(record.text)
                                                 : TypingChunks::characterCount(record.text);
     try {
+        typer_.setTerminalTarget(record.target.terminal);
         co_await typer_.prepare(QString());
         co_await typer_.pressBackspace(int(presses));
         if (record.caret && record.start)

@@ -11,9 +11,9 @@
 
 namespace ParloTesting {
 
-FakePortal::FakePortal(const QVariantMap& parameters) {
+FakePortal::FakePortal(const QVariantMap& parameters, const QString& portalTemplate) {
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                          QStringLiteral("--template"), QStringLiteral(FAKE_PORTAL_TEMPLATE)};
+                          QStringLiteral("--template"), portalTemplate};
     if (!parameters.isEmpty())
         arguments << QStringLiteral("--parameters")
                   << QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(parameters))

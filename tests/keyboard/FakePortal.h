@@ -12,8 +12,10 @@ namespace ParloTesting {
 // constructor, stopped by the destructor.
 class FakePortal {
 public:
-    // `parameters` are the template's ("global_shortcuts_version", "remote_desktop_version").
-    explicit FakePortal(const QVariantMap& parameters = {});
+    // `parameters` are the template's ("global_shortcuts_version", "remote_desktop_version");
+    // `portalTemplate` the python-dbusmock template that plays the portal.
+    explicit FakePortal(const QVariantMap& parameters = {},
+                        const QString& portalTemplate = QStringLiteral(FAKE_PORTAL_TEMPLATE));
     ~FakePortal();
 
     bool running() const { return running_; }
@@ -24,10 +26,10 @@ public:
     void release(const QString& id);
     void closeSession();
     QString lastPreferredTrigger();
-
-private:
+    // Calls a control method of the template.
     QDBusMessage control(const QString& method, const QVariantList& arguments = {});
 
+private:
     QProcess process_;
     bool running_ = false;
 };
