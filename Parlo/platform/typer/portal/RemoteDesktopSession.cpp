@@ -38,12 +38,18 @@ QCoro::Task<uint> RemoteDesktopSession::request(QString method, QVariantList arg
     arguments.append(options);
     call.setArguments(arguments);
     answer_.clear();
-    PortalRequest::send(bus_, call, token, this, [this](uint response, const QVariantMap& results) {
-        answer_ = results;
-        emit requestAnswered(response);
-    });
+    const unsigned id = ++requests_;
+    PortalRequest::send(bus_, call, token, this,
+                        [this, id](uint response, const QVariantMap& results) {
+                            if (id != requests_)
+                                return;
+                            answer_ = results;
+                            emit requestAnswered(response);
+                        });
     const std::optional<uint> response =
         co_await qCoro(this, &RemoteDesktopSession::requestAnswered, patience);
+    if (!response)
+        ++requests_;
     co_return response.value_or(PortalRequest::cancelled);
 }
 
@@ -135,7 +141,6 @@ void RemoteDesktopSession::forget() {
 
 void RemoteDesktopSession::onSessionClosed(const QVariantMap&) {
     forget();
-    emit closedByDesktop();
 }
 
 } // namespace Parlo

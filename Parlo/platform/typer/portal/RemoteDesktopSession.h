@@ -42,8 +42,6 @@ public:
 signals:
     // The current request was answered (or failed); its results are in `answer_`.
     void requestAnswered(uint response);
-    // The session ended without `close` being called: the desktop or the user closed it.
-    void closedByDesktop();
 
 private slots:
     void onSessionClosed(const QVariantMap& details);
@@ -58,6 +56,8 @@ private:
     bool started_ = false;
     bool starting_ = false;
     QVariantMap answer_;
+    // Counts requests: the answer to one that was given up on is not taken for a later one's.
+    unsigned requests_ = 0;
     // The last keysym call: its reply comes after those of every call before it.
     std::optional<QDBusPendingCall> lastKeysym_;
 };
