@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 #include <QVariantMap>
+#include <utility>
+#include <vector>
 
 namespace ParloTesting {
 
@@ -26,6 +28,8 @@ public:
     void release(const QString& id);
     void closeSession();
     QString lastPreferredTrigger();
+    // The RemoteDesktop template's keysyms since the last call: (keysym, 1 pressed / 0 released).
+    std::vector<std::pair<int, uint>> takeKeysyms();
     // Calls a control method of the template.
     QDBusMessage control(const QString& method, const QVariantList& arguments = {});
 

@@ -1,8 +1,7 @@
 #include "FakePortal.h"
-#include "support/AwaitTask.h"
+#include "TyperRuns.h"
 
 #include "Parlo/platform/typer/portal/RemoteDesktopTyper.h"
-#include "Parlo/typing/TypingChunks.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/dictation/SystemClock.h"
 
@@ -46,24 +45,6 @@ Keysyms operator+(Keysyms a, const Keysyms& b) {
     return a;
 }
 
-QCoro::Task<> typeText(Parlo::KeyTyper& typer, QString text) {
-    try {
-        co_await typer.prepare(text);
-        for (const QString& chunk : Parlo::TypingChunks::split(text))
-            co_await typer.typeChunk(chunk);
-    } catch (...) {
-        typer.finish();
-        throw;
-    }
-    typer.finish();
-}
-
-QCoro::Task<> backspaces(Parlo::KeyTyper& typer, int count) {
-    co_await typer.prepare(QString());
-    co_await typer.pressBackspace(count);
-    typer.finish();
-}
-
 // The portal typer against the fake RemoteDesktop portal on the test's private session bus; the
 // layout has printable ASCII only.
 class PortalTyping : public testing::Test {
@@ -79,32 +60,13 @@ protected:
 
     void type(const QString& text, bool terminal = false) {
         typer_.setTerminalTarget(terminal);
-        auto task = typeText(typer_, text);
-        awaitOrThrow(task);
+        TyperRuns::type(typer_, text);
     }
-    void undo(int count) {
-        auto task = backspaces(typer_, count);
-        awaitOrThrow(task);
-    }
+    void undo(int count) { TyperRuns::pressBackspaces(typer_, count); }
     QStringList calls() {
         return portal_.control(QStringLiteral("Calls")).arguments()[0].toStringList();
     }
-    Keysyms keysyms() {
-        const QDBusArgument list =
-            portal_.control(QStringLiteral("Keysyms")).arguments()[0].value<QDBusArgument>();
-        Keysyms keys;
-        list.beginArray();
-        while (!list.atEnd()) {
-            int keysym = 0;
-            uint state = 0;
-            list.beginStructure();
-            list >> keysym >> state;
-            list.endStructure();
-            keys.emplace_back(keysym, state);
-        }
-        list.endArray();
-        return keys;
-    }
+    Keysyms keysyms() { return portal_.takeKeysyms(); }
 
     FakePortal portal_{{}, QStringLiteral(FAKE_REMOTE_DESKTOP_TEMPLATE)};
     ParloCore::SystemClock clock_;
