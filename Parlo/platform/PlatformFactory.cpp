@@ -35,7 +35,7 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     else
         services.frontmost = std::make_unique<X11FrontmostApplication>(*display);
     const TyperBackend typer = chooseTyperBackend(facts);
-    services.typer = makeTyper(typer, *display, clock);
+    services.typer = makeTyper(typer, *display, QDBusConnection::sessionBus(), clock);
     services.keyboardStatus = std::make_shared<KeyboardTapStatus>();
     services.keyboardStatus->setTyping(typerBackendLabel(typer, facts));
     services.pushToTalk = std::make_shared<PushToTalkInbox>();

@@ -87,6 +87,7 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     const QString keys = TargetText::forTarget(text, target.terminal);
     ParloCore::InsertionResult typed;
     try {
+        typer_.setTerminalTarget(target.terminal);
         co_await typer_.prepare(keys);
         for (const auto& chunk : TypingChunks::split(keys)) {
             typed.stop = co_await readyForBurst(target);
@@ -247,6 +248,7 @@ QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
     const auto presses = record.target.terminal ? TypingChunks::codePointCount(record.text)
                                                 : TypingChunks::characterCount(record.text);
     try {
+        typer_.setTerminalTarget(record.target.terminal);
         co_await typer_.prepare(QString());
         co_await typer_.pressBackspace(int(presses));
         if (record.caret && record.start)

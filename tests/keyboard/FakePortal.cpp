@@ -2,6 +2,7 @@
 
 #include "Parlo/platform/portal/PortalNames.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QJsonDocument>
@@ -11,9 +12,9 @@
 
 namespace ParloTesting {
 
-FakePortal::FakePortal(const QVariantMap& parameters) {
+FakePortal::FakePortal(const QVariantMap& parameters, const QString& portalTemplate) {
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                          QStringLiteral("--template"), QStringLiteral(FAKE_PORTAL_TEMPLATE)};
+                          QStringLiteral("--template"), portalTemplate};
     if (!parameters.isEmpty())
         arguments << QStringLiteral("--parameters")
                   << QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(parameters))
@@ -69,6 +70,23 @@ void FakePortal::closeSession() {
 QString FakePortal::lastPreferredTrigger() {
     const QDBusMessage reply = control(QStringLiteral("LastPreferredTrigger"));
     return reply.arguments().value(0).toString();
+}
+
+std::vector<std::pair<int, uint>> FakePortal::takeKeysyms() {
+    const QDBusArgument list =
+        control(QStringLiteral("Keysyms")).arguments().value(0).value<QDBusArgument>();
+    std::vector<std::pair<int, uint>> keys;
+    list.beginArray();
+    while (!list.atEnd()) {
+        int keysym = 0;
+        uint state = 0;
+        list.beginStructure();
+        list >> keysym >> state;
+        list.endStructure();
+        keys.emplace_back(keysym, state);
+    }
+    list.endArray();
+    return keys;
 }
 
 } // namespace ParloTesting

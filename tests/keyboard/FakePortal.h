@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 #include <QVariantMap>
+#include <utility>
+#include <vector>
 
 namespace ParloTesting {
 
@@ -12,8 +14,10 @@ namespace ParloTesting {
 // constructor, stopped by the destructor.
 class FakePortal {
 public:
-    // `parameters` are the template's ("global_shortcuts_version", "remote_desktop_version").
-    explicit FakePortal(const QVariantMap& parameters = {});
+    // `parameters` are the template's ("global_shortcuts_version", "remote_desktop_version");
+    // `portalTemplate` the python-dbusmock template that plays the portal.
+    explicit FakePortal(const QVariantMap& parameters = {},
+                        const QString& portalTemplate = QStringLiteral(FAKE_PORTAL_TEMPLATE));
     ~FakePortal();
 
     bool running() const { return running_; }
@@ -24,10 +28,12 @@ public:
     void release(const QString& id);
     void closeSession();
     QString lastPreferredTrigger();
-
-private:
+    // The RemoteDesktop template's keysyms since the last call: (keysym, 1 pressed / 0 released).
+    std::vector<std::pair<int, uint>> takeKeysyms();
+    // Calls a control method of the template.
     QDBusMessage control(const QString& method, const QVariantList& arguments = {});
 
+private:
     QProcess process_;
     bool running_ = false;
 };

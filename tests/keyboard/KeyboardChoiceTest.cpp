@@ -49,6 +49,11 @@ SessionFacts withVirtualKeyboards(SessionFacts facts) {
     return facts;
 }
 
+SessionFacts withRemoteDesktop(SessionFacts facts) {
+    facts.remoteDesktopPortal = 1;
+    return facts;
+}
+
 TEST(KeyboardChoice, ChoosesTheTapAndTyperForTheSession) {
     const Case cases[] = {
         {"X11", x11(true, false), KeyboardBackend::x11, TyperBackend::xtest},
@@ -90,6 +95,22 @@ TEST(KeyboardChoice, ChoosesTheTapAndTyperForTheSession) {
          KeyboardBackend::x11, TyperBackend::xtest},
         {"unknown Wayland desktop", wayland("", false, 0), KeyboardBackend::desktopToggle,
          TyperBackend::xtest},
+        {"GNOME 43 with the RemoteDesktop portal", withRemoteDesktop(wayland("GNOME", false, 0)),
+         KeyboardBackend::desktopToggle, TyperBackend::remoteDesktop},
+        {"GNOME 48 with the RemoteDesktop portal and evdev",
+         withRemoteDesktop(wayland("ubuntu:GNOME", true, 1)), KeyboardBackend::evdev,
+         TyperBackend::remoteDesktop},
+        {"KDE with the RemoteDesktop portal", withRemoteDesktop(wayland("KDE", false, 1)),
+         KeyboardBackend::globalShortcuts, TyperBackend::remoteDesktop},
+        {"sway with a RemoteDesktop portal",
+         withRemoteDesktop(
+             withVirtualKeyboards(withSocket(wayland("sway", false, 0), true, false))),
+         KeyboardBackend::compositorBindings, TyperBackend::virtualKeyboard},
+        {"unknown Wayland desktop with a RemoteDesktop portal",
+         withRemoteDesktop(wayland("", false, 0)), KeyboardBackend::desktopToggle,
+         TyperBackend::xtest},
+        {"X11 GNOME session with the RemoteDesktop portal", withRemoteDesktop(x11(true, false)),
+         KeyboardBackend::x11, TyperBackend::xtest},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Parlo::chooseKeyboardBackend(c.facts), c.keyboard) << c.name;
@@ -141,6 +162,8 @@ TEST(TyperChoice, NamesTheTyperAndWhatItCannotReach) {
     EXPECT_EQ(Parlo::typerBackendLabel(TyperBackend::xtest, x11Session),
               QStringLiteral("Typing: X11 (XTest)"));
     EXPECT_TRUE(Parlo::typerBackendLabel(TyperBackend::xtest, gnome).contains(u"only"));
+    EXPECT_TRUE(Parlo::typerBackendLabel(TyperBackend::remoteDesktop, gnome)
+                    .startsWith(QStringLiteral("Typing: RemoteDesktop portal")));
 }
 
 TEST(SessionFacts, TellsTheDesktopFamily) {

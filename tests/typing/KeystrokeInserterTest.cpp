@@ -340,28 +340,33 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
         QStringList windowClass;
         bool silent;
         QString typed;
+        bool terminal;
     };
     const std::vector<Case> cases = {
         {"text field",
          Field::field(QStringLiteral("text")),
          {QStringLiteral("gedit")},
          false,
-         QStringLiteral("ok[A\nls\n")},
+         QStringLiteral("ok[A\nls\n"),
+         false},
         {"terminal by its role",
          Field::field(QStringLiteral("terminal")),
          {QStringLiteral("gnome-terminal-server")},
          false,
-         QStringLiteral("ok[A ls ")},
+         QStringLiteral("ok[A ls "),
+         true},
         {"terminal by its window class",
          std::nullopt,
          {QStringLiteral("xterm"), QStringLiteral("xterm")},
          true,
-         QStringLiteral("ok[A ls ")},
+         QStringLiteral("ok[A ls "),
+         true},
         {"application without accessibility",
          std::nullopt,
          {QStringLiteral("chromium")},
          true,
-         QStringLiteral("ok[A\nls\n")},
+         QStringLiteral("ok[A\nls\n"),
+         false},
     };
     for (const auto& c : cases) {
         focus.focused = c.focused;
@@ -374,6 +379,8 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
         const auto typed = type(hostile);
         EXPECT_EQ(typed.typed, c.typed) << c.name;
         EXPECT_EQ(typer.chunks.join(QString()), c.typed) << c.name;
+        // A typer that pastes needs to know: a terminal pastes with Ctrl+Shift+V.
+        EXPECT_EQ(typer.terminalTarget, c.terminal) << c.name;
         EXPECT_FALSE(typed.stop) << c.name;
     }
 }

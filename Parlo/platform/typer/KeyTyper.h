@@ -14,6 +14,9 @@ class KeyTyper {
 public:
     virtual ~KeyTyper() = default;
 
+    // Where the next typing goes: a typer that pastes uses Ctrl+Shift+V in a terminal. Typers
+    // that only press keys ignore it.
+    virtual void setTerminalTarget(bool) {}
     // Readies the keys that `text` needs. Never touches a key the user holds.
     virtual QCoro::Task<> prepare(QString text) = 0;
     // Presses and releases one key per code point of `chunk`, in order, as one burst. Throws

@@ -1,6 +1,9 @@
 #include "TyperFactory.h"
 
+#include "Parlo/platform/x11/X11Display.h"
+#include "portal/RemoteDesktopTyper.h"
 #include "wayland/VirtualKeyboardTyper.h"
+#include "x11/LayoutKeys.h"
 #include "x11/XTestTyper.h"
 
 namespace Parlo {
@@ -9,6 +12,12 @@ TyperBackend chooseTyperBackend(const SessionFacts& facts) {
     if (facts.isWayland() && facts.desktopFamily() == SessionFacts::DesktopFamily::wlroots &&
         facts.virtualKeyboardManager)
         return TyperBackend::virtualKeyboard;
+    const auto family = facts.desktopFamily();
+    if (facts.isWayland() &&
+        (family == SessionFacts::DesktopFamily::gnome ||
+         family == SessionFacts::DesktopFamily::kde) &&
+        facts.remoteDesktopPortal > 0)
+        return TyperBackend::remoteDesktop;
     return TyperBackend::xtest;
 }
 
@@ -16,6 +25,11 @@ QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts) {
     switch (backend) {
     case TyperBackend::virtualKeyboard:
         return QStringLiteral("Typing: virtual keyboard");
+    case TyperBackend::remoteDesktop:
+        return QStringLiteral(
+            "Typing: RemoteDesktop portal, with the clipboard for characters your keyboard layout "
+            "lacks. The desktop asks once per session whether Parlo may type: Parlo asks when you "
+            "first dictate. If you refuse, the text waits in the review card.");
     case TyperBackend::xtest:
         break;
     }
@@ -27,8 +41,19 @@ QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts) {
 }
 
 std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
-                                    ParloCore::Clock& clock) {
+                                    const QDBusConnection& bus, ParloCore::Clock& clock) {
     switch (backend) {
+    case TyperBackend::remoteDesktop:
+        // XWayland's keymap follows the layout the compositor uses for the seat.
+        return std::make_unique<RemoteDesktopTyper>(
+            bus,
+            [&display]() -> RemoteDesktopTyper::LayoutTest {
+                if (!display.get())
+                    return [](unsigned long) { return false; };
+                auto layout = std::make_shared<LayoutKeys>(LayoutKeys::read(display.get(), {}));
+                return [layout](unsigned long keysym) { return layout->find(keysym) != nullptr; };
+            },
+            clock);
     case TyperBackend::virtualKeyboard:
         return std::make_unique<VirtualKeyboardTyper>(clock);
     case TyperBackend::xtest:

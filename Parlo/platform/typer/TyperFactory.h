@@ -4,6 +4,7 @@
 
 #include "Parlo/platform/SessionFacts.h"
 
+#include <QDBusConnection>
 #include <QString>
 #include <memory>
 
@@ -15,20 +16,21 @@ namespace Parlo {
 
 class X11Display;
 
-// The ways of typing text at the cursor. The RemoteDesktop portal with the clipboard (GNOME and
-// KDE) will join here, chosen from `remoteDesktopPortal` and `dataControlManager`.
-enum class TyperBackend { xtest, virtualKeyboard };
+// The ways of typing text at the cursor.
+enum class TyperBackend { xtest, virtualKeyboard, remoteDesktop };
 
 // Which typer suits the session: on a wlroots compositor that offers virtual keyboards, one of
-// those (it reaches native Wayland and XWayland windows alike); otherwise XTest, which reaches
-// X11 windows (also XWayland's).
+// those; on GNOME and KDE with the RemoteDesktop portal, the portal's keysyms with the clipboard
+// for characters off the layout (both reach native Wayland and XWayland windows alike);
+// otherwise XTest, which reaches X11 windows (also XWayland's).
 TyperBackend chooseTyperBackend(const SessionFacts& facts);
 
 // The typer in use as Setup shows it ("Typing: virtual keyboard"), saying what it cannot reach
 // in this session.
 QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts);
 
+// `bus` carries the portal's session for the RemoteDesktop typer.
 std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
-                                    ParloCore::Clock& clock);
+                                    const QDBusConnection& bus, ParloCore::Clock& clock);
 
 } // namespace Parlo

@@ -11,6 +11,7 @@ namespace ParloTyping {
 // Records what would be typed; the hooks let a test play the target and the user.
 class RecordingKeyTyper final : public Parlo::KeyTyper {
 public:
+    void setTerminalTarget(bool terminal) override { terminalTarget = terminal; }
     QCoro::Task<> prepare(QString text) override {
         prepared.append(text);
         ++typings;
@@ -40,6 +41,7 @@ public:
     }
     std::optional<quint64> otherKeyPresses() override { return otherKeys; }
 
+    std::optional<bool> terminalTarget;
     QStringList prepared;
     QStringList chunks;
     int backspaces = 0;
