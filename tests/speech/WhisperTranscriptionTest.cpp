@@ -1,12 +1,15 @@
 #include "Parlo/speech/RecognitionSettings.h"
 #include "Parlo/speech/WavEncoding.h"
 #include "Parlo/speech/WhisperClient.h"
+#include "Parlo/speech/WhisperProtocol.h"
 #include "ParloCore/dictation/AccurateTranscript.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/dictation/SystemClock.h"
 #include "support/StandInWhisperServer.h"
 
 #include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -138,6 +141,35 @@ TEST(WhisperClientTest, FailuresAreReportedAndTheTextIsCleaned) {
                   QStringLiteral("The Whisper server's answer is too large."));
         // Line breaks and control characters never reach the typist.
         EXPECT_EQ(transcribe(*client).text, QStringLiteral("one two three [2J"));
+    }
+}
+
+TEST(WhisperProtocolTest, NotesOfSoundsThatAreNotSpeechAreNotTyped) {
+    struct Case {
+        const char* text;
+        const char* typed;
+    };
+    const std::vector<Case> cases{
+        {"[BLANK_AUDIO]", ""},
+        {" (silence)", ""},
+        {"[MUSIC]", ""},
+        {"[ Inaudible ]", ""},
+        {"[MUSIC] (applause).", ""},
+        {"[MUSIC] Hello there.", "Hello there."},
+        {"Hello there. [BLANK_AUDIO]", "Hello there."},
+        {"Send it [ Inaudible ] to Anna.", "Send it to Anna."},
+        {"Call me (maybe) tomorrow.", "Call me (maybe) tomorrow."},
+        {"It costs (about) ten euros (roughly)", "It costs (about) ten euros (roughly)"},
+        {"Read item[3] aloud.", "Read item[3] aloud."},
+        {"Keep [this] and that", "Keep and that"},
+        {"[unclosed text", "[unclosed text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray reply =
+            QJsonDocument(QJsonObject{{QStringLiteral("text"), QString::fromUtf8(c.text)}})
+                .toJson();
+        EXPECT_EQ(Parlo::WhisperProtocol::transcriptionText(reply), QString::fromUtf8(c.typed));
     }
 }
 
