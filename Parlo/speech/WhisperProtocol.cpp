@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace Parlo::WhisperProtocol {
 
@@ -15,6 +16,20 @@ QHttpPart field(const QByteArray& name, const QByteArray& value) {
                    QByteArray("form-data; name=\"") + name + '"');
     part.setBody(value);
     return part;
+}
+
+// Whisper writes what it hears that is not speech as a bracketed note: "[BLANK_AUDIO]",
+// "(silence)", "[MUSIC]", "[ Inaudible ]". A text made only of such notes says nothing, and a
+// square-bracketed note standing as a word of its own is no word of the speaker's.
+// Parentheses inside real text are kept: speakers' texts have asides.
+QString withoutNonSpeechNotes(const QString& words) {
+    static const QRegularExpression onlyNotes(
+        QStringLiteral(R"(^(?:\s*(?:\[[^\[\]]*\]|\([^()]*\))[\s.,;:!?]*)+$)"));
+    static const QRegularExpression squareNote(
+        QStringLiteral(R"((?:^|(?<=\s))\[[^\[\]]*\](?=\s|$))"));
+    if (onlyNotes.match(words).hasMatch())
+        return {};
+    return QString(words).remove(squareNote).simplified();
 }
 
 } // namespace
@@ -56,7 +71,7 @@ std::optional<QString> transcriptionText(const QByteArray& reply) {
             c.category() == QChar::Separator_Paragraph)
             c = u' ';
     }
-    return words.simplified();
+    return withoutNonSpeechNotes(words.simplified());
 }
 
 QString firstModel(const QByteArray& reply) {

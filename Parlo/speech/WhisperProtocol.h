@@ -24,7 +24,8 @@ QString promptFor(const QStringList& terms);
 // The caller owns the result.
 QHttpMultiPart* transcriptionForm(const QByteArray& wav, const QString& model,
                                   const QString& language, const QStringList& terms);
-// The text of a JSON transcription reply, on one line and without control characters, or
+// The text of a JSON transcription reply, on one line, without control characters and without
+// the bracketed notes Whisper writes for sounds that are not speech ("[BLANK_AUDIO]"), or
 // nothing when the reply is not one.
 std::optional<QString> transcriptionText(const QByteArray& reply);
 // The first model a model list reply names, or an empty text.

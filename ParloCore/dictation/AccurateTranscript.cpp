@@ -54,8 +54,7 @@ QCoro::Task<> AccurateTranscript::send(SegmentTranscriber& transcriber,
 
 QCoro::Task<> AccurateTranscript::closeAfter(Clock& clock, std::shared_ptr<Shared> shared,
                                              std::chrono::milliseconds bound, Deferred<> timeUp) {
-    co_await clock.sleep(bound);
-    timeUp.resolve();
+    co_await clock.settleAfter(bound, timeUp);
     shared->notify();
 }
 
@@ -75,6 +74,8 @@ AccurateTranscript::finish(std::chrono::milliseconds bound) {
         co_await change;
     }
     shared->closed = true;
+    // Ends the wait for the bound when the segments settled first.
+    timeUp.resolve();
     Result result;
     QStringList texts;
     for (const Segment& segment : shared->segments) {

@@ -21,4 +21,15 @@ QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration) {
     co_await timer;
 }
 
+QCoro::Task<> SystemClock::settleAfter(std::chrono::milliseconds duration, Deferred<> alarm) {
+    if (alarm.isSettled())
+        co_return;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [alarm]() mutable { alarm.resolve(); });
+    timer.start(duration);
+    co_await alarm.settled();
+}
+
 } // namespace ParloCore

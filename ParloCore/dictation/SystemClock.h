@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Deferred.h"
 
 namespace ParloCore {
 
@@ -9,6 +10,7 @@ public:
     QDateTime now() const override;
     std::chrono::nanoseconds monotonic() const override;
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    QCoro::Task<> settleAfter(std::chrono::milliseconds duration, Deferred<> alarm) override;
 };
 
 } // namespace ParloCore

@@ -17,6 +17,16 @@ QCoro::Task<> ManualClock::sleep(std::chrono::milliseconds duration) {
     co_await wake;
 }
 
+QCoro::Task<> ManualClock::settleAfter(std::chrono::milliseconds duration,
+                                       ParloCore::Deferred<> alarm) {
+    if (alarm.isSettled())
+        co_return;
+    sleepers_.push_back({elapsed_ + duration, alarm});
+    co_await alarm.settled();
+    // Settled early, the alarm no longer waits for its deadline.
+    std::erase_if(sleepers_, [](const Sleeper& sleeper) { return sleeper.wake.isSettled(); });
+}
+
 void ManualClock::advance(std::chrono::milliseconds duration) {
     const std::chrono::nanoseconds target = elapsed_ + duration;
     for (;;) {

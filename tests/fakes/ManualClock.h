@@ -15,6 +15,8 @@ public:
     QDateTime now() const override;
     std::chrono::nanoseconds monotonic() const override { return elapsed_; }
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    QCoro::Task<> settleAfter(std::chrono::milliseconds duration,
+                              ParloCore::Deferred<> alarm) override;
 
     void advance(std::chrono::milliseconds duration);
     std::size_t sleeperCount() const { return sleepers_.size(); }

@@ -1,12 +1,15 @@
 #include "Parlo/speech/RecognitionSettings.h"
 #include "Parlo/speech/WavEncoding.h"
 #include "Parlo/speech/WhisperClient.h"
+#include "Parlo/speech/WhisperProtocol.h"
 #include "ParloCore/dictation/AccurateTranscript.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/dictation/SystemClock.h"
 #include "support/StandInWhisperServer.h"
 
 #include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -141,6 +144,35 @@ TEST(WhisperClientTest, FailuresAreReportedAndTheTextIsCleaned) {
     }
 }
 
+TEST(WhisperProtocolTest, NotesOfSoundsThatAreNotSpeechAreNotTyped) {
+    struct Case {
+        const char* text;
+        const char* typed;
+    };
+    const std::vector<Case> cases{
+        {"[BLANK_AUDIO]", ""},
+        {" (silence)", ""},
+        {"[MUSIC]", ""},
+        {"[ Inaudible ]", ""},
+        {"[MUSIC] (applause).", ""},
+        {"[MUSIC] Hello there.", "Hello there."},
+        {"Hello there. [BLANK_AUDIO]", "Hello there."},
+        {"Send it [ Inaudible ] to Anna.", "Send it to Anna."},
+        {"Call me (maybe) tomorrow.", "Call me (maybe) tomorrow."},
+        {"It costs (about) ten euros (roughly)", "It costs (about) ten euros (roughly)"},
+        {"Read item[3] aloud.", "Read item[3] aloud."},
+        {"Keep [this] and that", "Keep and that"},
+        {"[unclosed text", "[unclosed text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray reply =
+            QJsonDocument(QJsonObject{{QStringLiteral("text"), QString::fromUtf8(c.text)}})
+                .toJson();
+        EXPECT_EQ(Parlo::WhisperProtocol::transcriptionText(reply), QString::fromUtf8(c.typed));
+    }
+}
+
 TEST(WhisperClientTest, ServerThatIsNotThereDoesNotAnswer) {
     StandInWhisperServer server;
     const QUrl address = server.baseUrl();
@@ -158,20 +190,30 @@ protected:
     std::unique_ptr<WhisperClient> client = clientFor(server);
     ParloCore::SystemClock clock;
 
+    // Segments are sent at once over parallel connections and reach the server in any order;
+    // each segment has a length of its own, by which the server picks its answer.
+    static std::size_t segmentSamples(std::size_t index) { return 16000 + 160 * index; }
+
+    void answerSegments(const std::vector<StandInWhisperServer::Answer>& answers) {
+        for (std::size_t i = 0; i < answers.size(); ++i)
+            server.answerUploadOfLength(static_cast<qsizetype>(segmentSamples(i)), answers[i]);
+    }
+
     AccurateTranscript::Result dictate(const QStringList& instantTexts,
                                        std::chrono::milliseconds bound = 2000ms) {
         AccurateTranscript transcript(*client, clock, QStringLiteral("en-US"),
                                       {QStringLiteral("Parlo")});
-        for (const QString& text : instantTexts)
-            transcript.addSegment(speechWav(), text);
+        for (qsizetype i = 0; i < instantTexts.size(); ++i)
+            transcript.addSegment(speechWav(segmentSamples(static_cast<std::size_t>(i))),
+                                  instantTexts[i]);
         return QCoro::waitFor(transcript.finish(bound));
     }
 };
 
 TEST_F(AccurateTranscriptTest, JoinsTheServersTextsInSegmentOrder) {
     // The second segment is answered first.
-    server.answerInOrder({{QStringLiteral("First part."), 300ms, 200},
-                          {QStringLiteral(" Second part. "), 0ms, 200}});
+    answerSegments({{QStringLiteral("First part."), 300ms, 200},
+                    {QStringLiteral(" Second part. "), 0ms, 200}});
     const auto result = dictate({QStringLiteral("First pat."), QStringLiteral("Second pat.")});
     EXPECT_EQ(result.text, QStringLiteral("First part. Second part."));
     EXPECT_FALSE(result.usedInstantText);
@@ -179,10 +221,7 @@ TEST_F(AccurateTranscriptTest, JoinsTheServersTextsInSegmentOrder) {
     EXPECT_EQ(server.uploads()[0].fields.value("prompt"), "Parlo");
 }
 
-// Disabled: the stand-in answers in the order requests arrive, and the segments are sent at once
-// over parallel connections, so an answer can reach the wrong segment. Answers must be keyed by
-// segment before this runs again.
-TEST_F(AccurateTranscriptTest, DISABLED_FallsBackSegmentBySegment) {
+TEST_F(AccurateTranscriptTest, FallsBackSegmentBySegment) {
     struct Case {
         const char* name;
         std::vector<StandInWhisperServer::Answer> answers;
@@ -202,7 +241,7 @@ TEST_F(AccurateTranscriptTest, DISABLED_FallsBackSegmentBySegment) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.answerInOrder(c.answers);
+        answerSegments(c.answers);
         const auto result =
             dictate({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}, 500ms);
         EXPECT_EQ(result.text, c.expected);

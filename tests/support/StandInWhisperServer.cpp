@@ -75,10 +75,17 @@ void StandInWhisperServer::answerInOrder(std::vector<Answer> answers) {
     answers_.assign(answers.begin(), answers.end());
 }
 
+void StandInWhisperServer::answerUploadOfLength(qsizetype samples, Answer answer) {
+    answersByLength_.insert(samples, std::move(answer));
+}
+
 FakeModelRuntime::Response StandInWhisperServer::answer(const FakeModelRuntime::Request& request) {
     uploads_.push_back(parseForm(request));
+    const std::optional<WavFormat> format = wavFormat(uploads_.back().wav);
     Answer chosen = fallback_;
-    if (!answers_.empty()) {
+    if (format && answersByLength_.contains(format->samples)) {
+        chosen = answersByLength_.value(format->samples);
+    } else if (!answers_.empty()) {
         chosen = answers_.front();
         answers_.pop_front();
     }

@@ -15,8 +15,10 @@ namespace ParloTesting {
 
 // A Whisper server played on a loopback port: the OpenAI-compatible transcription endpoint and
 // model list, or only whisper.cpp's own /inference. It records every upload with the moment it
-// arrived whole, and answers the uploads with the texts, delays and statuses a test chose, in
-// order of arrival.
+// arrived whole, and answers the uploads with the texts, delays and statuses a test chose: for an
+// upload of a given length, else in order of arrival. Uploads sent at once over parallel
+// connections arrive in any order, so a test that sends several segments together tells them
+// apart by length.
 class StandInWhisperServer {
 public:
     enum class Flavour { openAi, whisperCpp };
@@ -47,6 +49,8 @@ public:
     QUrl baseUrl() const { return runtime_.baseUrl(); }
     // The answers to the next uploads, one each, in order; later ones get `fallback`.
     void answerInOrder(std::vector<Answer> answers);
+    // The answer to every upload whose WAV holds `samples` samples, before any answer in order.
+    void answerUploadOfLength(qsizetype samples, Answer answer);
     void setFallbackAnswer(Answer answer) { fallback_ = std::move(answer); }
     const std::vector<Upload>& uploads() const { return uploads_; }
     // Refuses connections from now on.
@@ -60,6 +64,7 @@ private:
 
     FakeModelRuntime runtime_;
     std::deque<Answer> answers_;
+    QHash<qsizetype, Answer> answersByLength_;
     Answer fallback_{QStringLiteral("Whisper heard this."), {}, 200};
     std::vector<Upload> uploads_;
 };

@@ -14,6 +14,7 @@ class ViewHarness : public QObject {
     Q_PROPERTY(QString transcript READ transcript WRITE setTranscript)
     Q_PROPERTY(QString defaultPreset READ defaultPreset WRITE setDefaultPreset)
     Q_PROPERTY(bool microphone READ microphone WRITE setMicrophone)
+    Q_PROPERTY(bool instantTextUsed READ instantTextUsed WRITE setInstantTextUsed)
     Q_PROPERTY(QStringList inserted READ inserted)
     Q_PROPERTY(QStringList copied READ copied)
     Q_PROPERTY(QStringList savedPresets READ savedPresets)
@@ -31,6 +32,9 @@ public:
     void setDefaultPreset(const QString& key) { harness_.defaultPreset = key; }
     bool microphone() const { return harness_.microphone; }
     void setMicrophone(bool granted) { harness_.microphone = granted; }
+    // Whether the transcripts contain on-device text in place of the accurate recogniser's.
+    bool instantTextUsed() const { return harness_.input->usedInstantText; }
+    void setInstantTextUsed(bool used) { harness_.input->usedInstantText = used; }
     QStringList inserted() const { return harness_.inserter->inserted; }
     QStringList copied() const { return harness_.copied; }
     QStringList savedPresets() const { return harness_.savedPresets; }

@@ -176,6 +176,23 @@ TestCase {
         compare(harness.savedPresets, [])
     }
 
+    function test_onDeviceTextNote_data() {
+        return [
+            { tag: "accurate text", used: false },
+            { tag: "on-device text", used: true },
+        ]
+    }
+
+    function test_onDeviceTextNote(data) {
+        harness.instantTextUsed = data.used
+        harness.dictate()
+        compare(harness.viewModel.kind, "preview")
+        const note = child("onDeviceTextNote")
+        compare(note.visible, data.used)
+        compare(note.Accessible.name,
+                "On-device text used: the Whisper server didn't answer in time.")
+    }
+
     function test_blocks_data() {
         return [
             { tag: "secure field", block: "secureField", grant: false,

@@ -100,6 +100,19 @@ ColumnLayout {
         color: Theme.muted
     }
 
+    Text {
+        objectName: "onDeviceTextNote"
+        visible: preview.viewModel.instantTextUsed
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: qsTr("On-device text used: the Whisper server didn't answer in time.")
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: Typography.subheadline
+        color: Theme.muted
+    }
+
     RewriteCards {
         objectName: "cards"
         Layout.fillWidth: true
