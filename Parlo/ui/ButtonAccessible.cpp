@@ -7,11 +7,38 @@ namespace Parlo {
 
 namespace {
 
+// The item's `Accessible` attached object, or null before QML made one.
+QObject* accessibleAttachedOf(const QQuickItem* item) {
+    for (QObject* child : item->children())
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child;
+    return nullptr;
+}
+
+QAccessible::Role buttonRoleOf(const QQuickItem* item) {
+    const QVariant declared = item->property("accessibleRole");
+    if (declared.isValid())
+        return static_cast<QAccessible::Role>(declared.toInt());
+    const QObject* accessible = accessibleAttachedOf(item);
+    const QVariant role = accessible ? accessible->property("role") : QVariant();
+    return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Button;
+}
+
 QAccessibleInterface* buttonAccessibleFor(const QString& className, QObject* object) {
     if (className != QLatin1String("QQuickAbstractButton"))
         return nullptr;
     auto* item = qobject_cast<QQuickItem*>(object);
     return item ? new ButtonAccessible(item) : nullptr;
+}
+
+// The accessible items inside `parent`, looking through those that are not.
+void collectAccessibleItems(QQuickItem* parent, QList<QQuickItem*>& items) {
+    for (QQuickItem* child : parent->childItems()) {
+        if (QAccessible::queryAccessibleInterface(child))
+            items.append(child);
+        else
+            collectAccessibleItems(child, items);
+    }
 }
 
 void announceEnabledChange(QQuickItem* item) {
@@ -40,10 +67,7 @@ QQuickItem* ButtonAccessible::item() const {
 }
 
 QObject* ButtonAccessible::attached() const {
-    for (QObject* child : item()->children())
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    return nullptr;
+    return accessibleAttachedOf(item());
 }
 
 QWindow* ButtonAccessible::window() const {
@@ -62,20 +86,46 @@ QAccessibleInterface* ButtonAccessible::parent() const {
     return nullptr;
 }
 
-// A button is one element: its label and background are not read on their own.
-QAccessibleInterface* ButtonAccessible::child(int) const {
-    return nullptr;
+// A button, check box, radio button, combo box or menu item is one element: its label and
+// background are not read on their own. Other AbstractButtons (list delegates) show their
+// content, as Qt Quick does.
+QList<QQuickItem*> ButtonAccessible::contentItems() const {
+    switch (role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::MenuItem:
+        return {};
+    default:
+        break;
+    }
+    QList<QQuickItem*> items;
+    collectAccessibleItems(item(), items);
+    return items;
+}
+
+QAccessibleInterface* ButtonAccessible::child(int index) const {
+    const QList<QQuickItem*> items = contentItems();
+    return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items[index])
+                                              : nullptr;
 }
 
 int ButtonAccessible::childCount() const {
-    return 0;
+    return static_cast<int>(contentItems().size());
 }
 
-int ButtonAccessible::indexOfChild(const QAccessibleInterface*) const {
-    return -1;
+int ButtonAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    return child ? static_cast<int>(
+                       contentItems().indexOf(qobject_cast<QQuickItem*>(child->object())))
+                 : -1;
 }
 
-QAccessibleInterface* ButtonAccessible::childAt(int, int) const {
+QAccessibleInterface* ButtonAccessible::childAt(int x, int y) const {
+    for (QQuickItem* content : contentItems())
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(content);
+            accessible && accessible->rect().contains(x, y))
+            return accessible;
     return nullptr;
 }
 
@@ -101,12 +151,7 @@ QRect ButtonAccessible::rect() const {
 }
 
 QAccessible::Role ButtonAccessible::role() const {
-    const QVariant declared = item()->property("accessibleRole");
-    if (declared.isValid())
-        return static_cast<QAccessible::Role>(declared.toInt());
-    const QObject* accessible = attached();
-    const QVariant role = accessible ? accessible->property("role") : QVariant();
-    return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Button;
+    return buttonRoleOf(item());
 }
 
 QAccessible::State ButtonAccessible::state() const {

@@ -2,19 +2,18 @@
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleObject>
-#include <QPointer>
 
 class QQuickItem;
 
 namespace Parlo {
 
-// What assistive technologies read of a Qt Quick Controls button (any AbstractButton): its
-// role, name, description and states, and its press action. Qt Quick of Qt 6.4 leaves out the
-// disabled state of its items, so a dimmed button reads as one that can be pressed; this
-// interface reports it, and announces changes of it. The role is the item's `accessibleRole`
-// property when it declares one (Qt Quick Controls replace an `Accessible.role` set in QML by
-// their own when accessibility starts), else its `Accessible.role`. Lives on the main thread;
-// Qt's accessibility cache owns it and drops it with its item.
+// What assistive technologies read of a Qt Quick Controls button (any AbstractButton): its role,
+// name, description and states, and its press action. Qt Quick of Qt 6.4 leaves out the disabled
+// state of its items, so a dimmed button reads as one that can be pressed; this interface reports
+// it, and announces changes of it. The role is the item's `accessibleRole` property when it
+// declares one (Qt Quick Controls replace an `Accessible.role` set in QML by their own when
+// accessibility starts), else its `Accessible.role`. Lives on the main thread; Qt's
+// accessibility cache owns it and drops it with its item.
 class ButtonAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
     explicit ButtonAccessible(QQuickItem* item);
@@ -40,7 +39,7 @@ public:
 
 private:
     QQuickItem* item() const;
-    // The item's `Accessible` attached object, or null before QML made one.
+    QList<QQuickItem*> contentItems() const;
     QObject* attached() const;
 };
 
