@@ -49,6 +49,8 @@ CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn
 
     connect(view_.get(), &QWindow::widthChanged, this, &CapturePanel::keepOnScreen);
     connect(view_.get(), &QWindow::heightChanged, this, &CapturePanel::keepOnScreen);
+    connect(view_.get(), &QWindow::xChanged, this, &CapturePanel::followMove);
+    connect(view_.get(), &QWindow::yChanged, this, &CapturePanel::followMove);
     if (QQuickItem* root = view_->rootObject()) {
         connect(root, SIGNAL(wantsKeyboardChanged()), this, SLOT(followKeyboardWish()));
         connect(root, SIGNAL(insertReadyChanged()), this, SIGNAL(reviewKeysChanged()));
@@ -85,6 +87,8 @@ void CapturePanel::update(const ParloCore::DictationState& state) {
         view_->resize(qRound(root->width()), qRound(root->height()));
     if (QScreen* screen = mainScreen())
         view_->setPosition(PanelPlacement::appearing(view_->size(), screen->availableGeometry()));
+    place_ = view_->position();
+    kept_ = view_->geometry();
     keepOnScreen();
     // The window manager forgets the workspaces of a hidden window.
     if (windowing_)
@@ -106,9 +110,18 @@ void CapturePanel::keepOnScreen() {
     if (!screen)
         return;
     const QRect frame = view_->geometry();
-    const QRect kept = PanelPlacement::keptOnScreen(frame, screen->availableGeometry());
-    if (kept != frame)
-        view_->setGeometry(kept);
+    kept_ = PanelPlacement::keptOnScreen(QRect(place_, frame.size()), screen->availableGeometry());
+    if (kept_ != frame)
+        view_->setGeometry(kept_);
+}
+
+// A move that keeps the size and is not keepOnScreen's own is the user's drag: the panel stays
+// where they put it. A window manager that keeps a growing window on screen moves it as it
+// resizes; that move is not a new place.
+void CapturePanel::followMove() {
+    const QRect frame = view_->geometry();
+    if (frame.size() == kept_.size() && frame.topLeft() != kept_.topLeft())
+        place_ = frame.topLeft();
 }
 
 QScreen* CapturePanel::mainScreen() const {

@@ -3,6 +3,8 @@
 #include "ParloCore/dictation/DictationState.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <memory>
 
 class QQuickView;
@@ -36,7 +38,10 @@ public:
 
     // Shows, keeps or hides the panel for the controller's new state.
     void update(const ParloCore::DictationState& state);
-    // Clamps the panel into the visible area of its screen.
+    // Clamps the panel, at the place it was put (where it appeared or where the user dragged
+    // it), into the visible area of its screen. Clamping from that place rather than from the
+    // current frame brings the panel back when a taller moment of its content (the review
+    // card as its editor closes) had pushed it up.
     void keepOnScreen();
 
     QQuickView& window() const { return *view_; }
@@ -54,6 +59,7 @@ signals:
 
 private slots:
     void followKeyboardWish();
+    void followMove();
 
 private:
     // The screen the user works on: the focused window's, else the one under the pointer,
@@ -69,6 +75,9 @@ private:
     PanelWindowing* windowing_;
     bool bypassWindowManager_;
     bool hasKeyboard_ = false;
+    // Where the panel was put, and the frame keepOnScreen gave it last.
+    QPoint place_;
+    QRect kept_;
     std::unique_ptr<QQuickView> view_;
 };
 

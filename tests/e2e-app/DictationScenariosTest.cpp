@@ -71,6 +71,42 @@ protected:
 
     static QString application() { return QString::fromLatin1(ParloOnBench::application); }
 
+    // An element a screen reader should find: its role and name, and the states to check.
+    struct Readable {
+        QString role;
+        QString name;
+        std::optional<bool> checked = std::nullopt;
+        std::optional<bool> enabled = std::nullopt;
+    };
+
+    // Expects each of `expected` among what parlo shows over AT-SPI now.
+    void expectReadable(const QList<Readable>& expected) const {
+        const QList<AccessibleControl> shown = controls_.showing(application());
+        for (const Readable& element : expected) {
+            const bool found =
+                std::any_of(shown.begin(), shown.end(), [&](const AccessibleControl& control) {
+                    return control.role == element.role && control.name == element.name &&
+                           (!element.checked || control.checked == *element.checked) &&
+                           (!element.enabled || control.enabled == *element.enabled);
+                });
+            EXPECT_TRUE(found) << element.role.toStdString() << " \"" << element.name.toStdString()
+                               << "\" in " << AtspiControls::describe(shown).toStdString();
+        }
+    }
+
+    // Expects these push buttons, each enabled or not.
+    void expectButtons(const QList<std::pair<QString, bool>>& enabledByName) const {
+        QList<Readable> buttons;
+        for (const auto& [name, enabled] : enabledByName)
+            buttons.append({pushButton, name, std::nullopt, enabled});
+        expectReadable(buttons);
+    }
+
+    static inline const QString checkBox = QStringLiteral("check box");
+    static inline const QString heading = QStringLiteral("heading");
+    static inline const QString label = QStringLiteral("label");
+    static inline const QString pushButton = QStringLiteral("push button");
+
     BenchPointer pointer_{*bench_};
     AtspiControls controls_;
     AtspiFocusReader focusReader_;
@@ -139,31 +175,18 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
     dictateHolding();
     controls_.waitFor(application(), QStringLiteral("Insert at Cursor"), {}, 15000);
     EXPECT_TRUE(target_->field(QStringLiteral("area")).text.isEmpty()) << "typed before Insert";
+    const QList<AccessibleControl> card = controls_.showing(application());
     // What a screen reader gets of the card: the card's title, the transcript, the style
     // segments with the one in use checked, and the buttons with their states.
-    const QList<AccessibleControl> card = controls_.showing(application());
-    const auto shown = [&](const QString& role,
-                           const std::function<bool(const AccessibleControl&)>& matches) {
-        return std::any_of(card.begin(), card.end(), [&](const AccessibleControl& control) {
-            return control.role == role && matches(control);
-        });
-    };
-    const auto named = [](const QString& name, std::optional<bool> checked = std::nullopt) {
-        return [name, checked](const AccessibleControl& control) {
-            return control.name == name && (!checked || control.checked == *checked);
-        };
-    };
-    const QString checkBox = QStringLiteral("check box");
-    const QString pushButton = QStringLiteral("push button");
-    EXPECT_TRUE(shown(QStringLiteral("heading"), named(QStringLiteral("Literal"))));
-    EXPECT_TRUE(shown(QStringLiteral("label"), [](const AccessibleControl& control) {
-        return control.name.split(u' ', Qt::SkipEmptyParts).size() >= 5;
+    EXPECT_TRUE(std::any_of(card.begin(), card.end(), [](const AccessibleControl& control) {
+        return control.role == label && control.name.split(u' ', Qt::SkipEmptyParts).size() >= 5;
     })) << "no transcript";
-    EXPECT_TRUE(shown(checkBox, named(QStringLiteral("Literal"), true)));
-    EXPECT_TRUE(shown(checkBox, named(QStringLiteral("Polished"), false)));
-    EXPECT_TRUE(shown(pushButton, named(QStringLiteral("Insert at Cursor"))));
-    EXPECT_TRUE(shown(pushButton, named(QStringLiteral("Edit"))))
-        << AtspiControls::describe(card).toStdString();
+    expectReadable({
+        {heading, QStringLiteral("Literal")},
+        {checkBox, QStringLiteral("Literal"), true},
+        {checkBox, QStringLiteral("Polished"), false},
+    });
+    expectButtons({{QStringLiteral("Insert at Cursor"), true}, {QStringLiteral("Edit"), true}});
     clickButton(QStringLiteral("Insert at Cursor"));
 
     expectMostOfSentence(waitForText(QStringLiteral("area")));
@@ -172,6 +195,64 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
     clickButton(QStringLiteral("Undo"));
     waitUntil([&] { return target_->field(QStringLiteral("area")).text.isEmpty(); }, 5000,
               QStringLiteral("Undo to remove the text"));
+}
+
+// What a screen reader reads of the panel through a dictation: the progress line, the review
+// card with its buttons' states (while editing as well), the confirmation, and a notice with its
+// message besides its OK.
+TEST_F(DictationScenarios, PanelStatesReadByAScreenReader) {
+    const QString answer = QStringLiteral("Send the report before the meeting tomorrow.");
+    ParloTesting::BackgroundWhisperServer whisper;
+    // A slow server keeps the panel on its progress line long enough to read it.
+    whisper.setFallbackAnswer({answer, 1200ms, 200});
+    ParloOnBench::Options options;
+    options.reviewBeforeInserting = true;
+    options.whisperServer = whisper.baseUrl();
+    auto parlo = startParlo(options);
+    target_->focus(QStringLiteral("area"));
+
+    dictateHolding();
+    controls_.waitFor(application(), QStringLiteral("Transcribing…"), label, 5000);
+    controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"), pushButton, 15000);
+    EXPECT_TRUE(controls_.shows(application(), answer))
+        << AtspiControls::describe(controls_.showing(application())).toStdString();
+    expectReadable({
+        {heading, QStringLiteral("Literal")},
+        {QStringLiteral("panel"), QStringLiteral("Style")},
+        {checkBox, QStringLiteral("Literal"), true, true},
+    });
+    expectButtons({{QStringLiteral("Edit"), true},
+                   {QStringLiteral("Retry"), false},
+                   {QStringLiteral("Copy"), true},
+                   {QStringLiteral("Dismiss"), true},
+                   {QStringLiteral("Insert at Cursor"), true}});
+
+    clickButton(QStringLiteral("Edit"));
+    controls_.waitFor(application(), QStringLiteral("Done"), pushButton);
+    pause(300);
+    expectButtons({{QStringLiteral("Done"), true},
+                   {QStringLiteral("Copy"), false},
+                   {QStringLiteral("Dismiss"), true},
+                   {QStringLiteral("Insert at Cursor"), false}});
+    clickButton(QStringLiteral("Done"));
+    controls_.waitFor(application(), QStringLiteral("Edit"), pushButton);
+    pause(300);
+    expectButtons({{QStringLiteral("Insert at Cursor"), true}});
+
+    clickButton(QStringLiteral("Insert at Cursor"));
+    controls_.waitFor(application(), QStringLiteral("Inserted at cursor"), label);
+    expectButtons({{QStringLiteral("Undo"), true}, {QStringLiteral("Done"), true}});
+    clickButton(QStringLiteral("Done"));
+    parlo->waitForPanel(false, 5000);
+
+    // Nothing said: the notice's message is read, not only its button.
+    keyboard_.keyDown(shortcutKey);
+    pause(400);
+    keyboard_.keyUp(shortcutKey);
+    controls_.waitFor(application(), QStringLiteral("OK"), pushButton, 15000);
+    expectReadable({{label, QStringLiteral("Didn't catch anything.")}});
+    clickButton(QStringLiteral("OK"));
+    parlo->waitForPanel(false, 5000);
 }
 
 // The review card answers Return and Escape while the keyboard focus stays in the target, until
@@ -233,7 +314,19 @@ TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack)
     target_->focus(QStringLiteral("line"));
 
     dictateHolding();
-    clickButton(QStringLiteral("Edit"), 15000);
+    controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton, 15000);
+    // Opening and closing the editor leaves the card where it was.
+    const QRect card = parlo->panelGeometry();
+    clickButton(QStringLiteral("Edit"));
+    controls_.waitForSettled(application(), QStringLiteral("Done"), pushButton);
+    clickButton(QStringLiteral("Done"));
+    controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton);
+    pause(300);
+    const QRect afterEditing = parlo->panelGeometry();
+    EXPECT_EQ(afterEditing, card) << afterEditing.y() << " " << afterEditing.height() << " after "
+                                  << card.y() << " " << card.height();
+
+    clickButton(QStringLiteral("Edit"));
     pause(500);
     keyboard_.tap(QStringLiteral("ctrl+a"));
     keyboard_.type(QStringLiteral("Edited by hand"));

@@ -408,9 +408,11 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
         QString role;
         std::optional<bool> checked = std::nullopt;
         std::optional<bool> enabled = std::nullopt;
+        QString description = QString();
     };
     const QString heading = QStringLiteral("heading");
     const QString checkBox = QStringLiteral("check box");
+    const QString english = QStringLiteral("English (United States)");
     const auto check = [&](const QList<Expected>& expectations) {
         const QList<AccessibleControl> shown = controls_.showing(application());
         for (const Expected& expected : expectations) {
@@ -424,6 +426,9 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
             }
             if (expected.enabled) {
                 EXPECT_EQ(found->enabled, *expected.enabled);
+            }
+            if (!expected.description.isEmpty()) {
+                EXPECT_EQ(found->description, expected.description);
             }
         }
     };
@@ -448,7 +453,15 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
         {QStringLiteral("Review before inserting"), checkBox, false},
         {QStringLiteral("Keep recent dictations"), checkBox, true},
         {QStringLiteral("Exit"), pushButton, std::nullopt, true},
+        {QStringLiteral("Language"), QStringLiteral("combo box"), std::nullopt, true, english},
     });
+
+    // The language menu: its items, the chosen one checked.
+    click(QStringLiteral("Language"), QStringLiteral("combo box"));
+    controls_.waitFor(application(), english, QStringLiteral("menu item"));
+    check({{english, QStringLiteral("menu item"), true, true}});
+    keyboard_.tap(QStringLiteral("Escape"));
+    controls_.waitUntilGone(application(), english);
 
     click(libraryButton);
     waitForWindow(*parlo, libraryTitle);
@@ -458,6 +471,19 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
         {QStringLiteral("History"), checkBox, false},
         {QStringLiteral("Language model"), label},
         {QStringLiteral("Import…"), pushButton, std::nullopt, true},
+    });
+
+    // Without a language model the rewriting styles are dimmed, and read as disabled.
+    parlo.reset();
+    options.modelRuntimeAnswers = false;
+    parlo = startParlo(options);
+    openSetupFromTray(*parlo);
+    controls_.waitFor(application(), QStringLiteral("Permissions"), heading);
+    check({
+        {QStringLiteral("Concise"), checkBox, false, false},
+        {QStringLiteral("Polished"), checkBox, true, false},
+        {QStringLiteral("Literal"), checkBox, false, true},
+        {QStringLiteral("Exit"), pushButton, std::nullopt, true},
     });
 }
 

@@ -35,6 +35,9 @@ AbstractButton {
     bottomPadding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(26, implicitContentHeight)
+    // Read by ButtonAccessible: a combo box named "Language" whose description is the chosen
+    // language.
+    readonly property int accessibleRole: Accessible.ComboBox
     Accessible.role: Accessible.ComboBox
     Accessible.name: qsTr("Language")
     Accessible.description: label
@@ -153,9 +156,11 @@ AbstractButton {
             width: ListView.view.width
             implicitHeight: 26
             focusPolicy: Qt.NoFocus
+            readonly property int accessibleRole: Accessible.MenuItem
+            // Checked for assistive technologies, which ButtonAccessible reads from here.
+            checked: current
             Accessible.role: Accessible.MenuItem
             Accessible.name: menuButton.itemTitle(item.modelData)
-            Accessible.checked: current
 
             contentItem: Item {
                 Text {

@@ -49,6 +49,7 @@ void collect(AtspiAccessible* object, int depth, QList<AccessibleControl>& contr
     AccessibleControl control;
     control.role = takeAtspiString(atspi_accessible_get_role_name(object, nullptr));
     control.name = takeAtspiString(atspi_accessible_get_name(object, nullptr));
+    control.description = takeAtspiString(atspi_accessible_get_description(object, nullptr));
     if (AtspiText* text = atspi_accessible_get_text_iface(object)) {
         control.text = takeAtspiString(atspi_text_get_text(text, 0, -1, nullptr));
         g_object_unref(text);
@@ -159,8 +160,10 @@ bool AtspiControls::shows(const QString& application, const QString& fragment) c
 QString AtspiControls::describe(const QList<AccessibleControl>& controls) {
     QStringList parts;
     for (const AccessibleControl& control : controls)
-        parts.append(QStringLiteral("%1 \"%2\"")
-                         .arg(control.role, control.name.isEmpty() ? control.text : control.name));
+        parts.append(QStringLiteral("%1 \"%2\"%3%4")
+                         .arg(control.role, control.name.isEmpty() ? control.text : control.name,
+                              control.enabled ? QString() : QStringLiteral(" (disabled)"),
+                              control.checked ? QStringLiteral(" (checked)") : QString()));
     return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(", "));
 }
 

@@ -14,6 +14,7 @@ namespace ParloBench {
 struct AccessibleControl {
     QString role; // AT-SPI role name: "push button", "label", "text", …
     QString name;
+    QString description;
     QString text; // of objects with a text interface
     QRect extents;
     bool enabled = false;
