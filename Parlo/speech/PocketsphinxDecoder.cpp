@@ -158,11 +158,11 @@ QString PocketsphinxDecoder::pronounce(const QString& word) {
     return IpaToCmuPhones::map(phonemizer_->ipa(word));
 }
 
-void PocketsphinxDecoder::startUtterance(SegmentClosed onSegment) {
+void PocketsphinxDecoder::startUtterance(SegmentSink segments) {
     if (inUtterance_)
         abandonUtterance();
     finishedSegments_.clear();
-    onSegment_ = std::move(onSegment);
+    segments_ = std::move(segments);
     segmentAudio_.clear();
     quiet_.reset();
     startSegment();
@@ -190,7 +190,7 @@ void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
 void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
     quiet_.add(samples);
-    if (onSegment_)
+    if (segments_)
         segmentAudio_.insert(segmentAudio_.end(), samples.begin(), samples.end());
     segmentSamples_ += samples.size();
     if (ps_get_in_speech(decoder_) != 0) {
@@ -226,10 +226,17 @@ QString PocketsphinxDecoder::finishUtterance() {
     if (!inUtterance_)
         return {};
     inUtterance_ = false;
+    // The last segment's audio goes first, so that whoever transcribes it can start while the
+    // final pass runs.
+    const bool audioGone = segmentHasSpeech_ && segments_;
+    if (audioGone)
+        segments_.audio(std::exchange(segmentAudio_, {}));
     finishedSegments_.append(endSegment());
-    if (segmentHasSpeech_ || !finishedSegments_.constLast().isEmpty())
+    if (audioGone)
+        segments_.hypothesis(finishedSegments_.constLast());
+    else if (!finishedSegments_.constLast().isEmpty())
         reportSegment(finishedSegments_.constLast());
-    onSegment_ = nullptr;
+    segments_ = {};
     finishedSegments_.removeAll(QString());
     const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
@@ -239,8 +246,10 @@ QString PocketsphinxDecoder::finishUtterance() {
 }
 
 void PocketsphinxDecoder::reportSegment(const QString& hypothesis) {
-    if (onSegment_)
-        onSegment_(hypothesis, std::exchange(segmentAudio_, {}));
+    if (!segments_)
+        return;
+    segments_.audio(std::exchange(segmentAudio_, {}));
+    segments_.hypothesis(hypothesis);
 }
 
 // A discarded utterance teaches the cepstral mean nothing either: it is often a quick tap's
@@ -252,7 +261,7 @@ void PocketsphinxDecoder::abandonUtterance() {
     }
     inUtterance_ = false;
     finishedSegments_.clear();
-    onSegment_ = nullptr;
+    segments_ = {};
     segmentAudio_.clear();
 }
 

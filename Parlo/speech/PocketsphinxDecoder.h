@@ -21,9 +21,15 @@ class EspeakPhonemizer;
 // whole life. Loading takes about half a second and ~100 MB, so it is done once.
 class PocketsphinxDecoder {
 public:
-    // A segment as it closes: its hypothesis (lower-case words) and its audio.
-    using SegmentClosed =
-        std::function<void(QString hypothesis, std::vector<std::int16_t> samples)>;
+    // Receives the segments of an utterance in order: each segment's audio as soon as it is
+    // complete, then its hypothesis (lower-case words). The last segment's audio comes before
+    // the final pass over the utterance, its hypothesis after it.
+    struct SegmentSink {
+        std::function<void(std::vector<std::int16_t> samples)> audio;
+        std::function<void(QString hypothesis)> hypothesis;
+
+        explicit operator bool() const { return audio && hypothesis; }
+    };
 
     // Unigram weight of a hint term relative to a uniform word; far higher crashes the search.
     static constexpr float termWeight = 60.0f;
@@ -49,9 +55,9 @@ public:
     // only when the list differs from the previous call's. Call between utterances.
     void useTerms(const QStringList& terms);
 
-    // Starts an utterance; `onSegment`, when given, is called on this thread with every segment
-    // of it that holds speech, in order, the last one within finishUtterance().
-    void startUtterance(SegmentClosed onSegment = nullptr);
+    // Starts an utterance; `segments`, when given, is called on this thread with every segment
+    // of it that holds speech, the last one within finishUtterance().
+    void startUtterance(SegmentSink segments = {});
     void process(std::span<const std::int16_t> samples);
     // Ends the utterance and returns its best hypothesis: lower-case words, no punctuation. An
     // utterance is decoded in segments split at the speaker's pauses; the words of a segment are
@@ -92,7 +98,7 @@ private:
     QuietRun quiet_;
     std::size_t silentSamples_ = 0; // since the voice detector last heard speech
     QStringList finishedSegments_;  // hypotheses of the utterance's segments ended so far
-    SegmentClosed onSegment_;
+    SegmentSink segments_;
     std::vector<std::int16_t> segmentAudio_; // kept only while someone wants the segments
 };
 

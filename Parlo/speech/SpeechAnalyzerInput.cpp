@@ -135,27 +135,38 @@ QCoro::Task<QString> SpeechAnalyzerInput::stopListening() {
     co_return readableTranscript(hypothesis, terms_);
 }
 
-SpeechRecogniser::SegmentClosed
+SpeechRecogniser::SegmentSink
 SpeechAnalyzerInput::beginAccurateTranscript(const QString& language, const QStringList& terms) {
     ++utterance_;
     accurate_.reset();
     const AccurateRecognition& options = accurateOptions_;
     if (!options.transcriber || !options.clock || !options.enabled || !options.enabled())
-        return nullptr;
+        return {};
     accurate_ = std::make_unique<ParloCore::AccurateTranscript>(*options.transcriber,
                                                                 *options.clock, language, terms);
-    // Runs on the recogniser thread; the segment joins the transcript on the main thread.
-    return [this, utterance = utterance_](QString hypothesis, std::vector<std::int16_t> samples) {
-        QByteArray wav = WavEncoding::encode(samples);
-        QString instantText = TranscriptFormatter::format(hypothesis);
+    // Both run on the recogniser thread; the segment joins the transcript on the main thread,
+    // where the queued calls keep their order.
+    const auto onMainThread = [this, utterance = utterance_](auto apply) {
         QMetaObject::invokeMethod(
             this,
-            [this, utterance, wav = std::move(wav), instantText = std::move(instantText)] {
+            [this, utterance, apply = std::move(apply)] {
                 if (accurate_ && utterance == utterance_)
-                    accurate_->addSegment(wav, instantText);
+                    apply(*accurate_);
             },
             Qt::QueuedConnection);
     };
+    return {[onMainThread](std::vector<std::int16_t> samples) {
+                onMainThread(
+                    [wav = WavEncoding::encode(samples)](ParloCore::AccurateTranscript& accurate) {
+                        accurate.addSegment(wav);
+                    });
+            },
+            [onMainThread](QString hypothesis) {
+                onMainThread([text = TranscriptFormatter::format(hypothesis)](
+                                 ParloCore::AccurateTranscript& accurate) {
+                    accurate.setLastSegmentInstantText(text);
+                });
+            }};
 }
 
 QCoro::Task<> SpeechAnalyzerInput::cancelListening() {

@@ -58,8 +58,8 @@ public:
 
 private:
     SpeechRecogniser& recogniserFor(const LanguagePack& pack);
-    SpeechRecogniser::SegmentClosed beginAccurateTranscript(const QString& language,
-                                                            const QStringList& terms);
+    SpeechRecogniser::SegmentSink beginAccurateTranscript(const QString& language,
+                                                          const QStringList& terms);
 
     LocaleSource locale_;
     PackFinder findPack_;

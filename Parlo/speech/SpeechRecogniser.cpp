@@ -17,13 +17,13 @@ SpeechRecogniser::~SpeechRecogniser() {
     thread_.join();
 }
 
-void SpeechRecogniser::begin(QStringList terms, Started onStarted, SegmentClosed onSegment) {
+void SpeechRecogniser::begin(QStringList terms, Started onStarted, SegmentSink segments) {
     requests_.push({Request::Kind::begin,
                     {},
                     std::move(terms),
                     std::move(onStarted),
                     {},
-                    std::move(onSegment)});
+                    std::move(segments)});
 }
 
 void SpeechRecogniser::feed(std::vector<std::int16_t> samples) {
@@ -54,7 +54,7 @@ void SpeechRecogniser::run() {
         case Request::Kind::begin:
             if (decoder) {
                 decoder->useTerms(request.terms);
-                decoder->startUtterance(std::move(request.onSegment));
+                decoder->startUtterance(std::move(request.segments));
             }
             request.onStarted(loadError);
             break;

@@ -21,7 +21,7 @@ class SpeechRecogniser {
 public:
     using Started = std::function<void(QString error)>; // empty error: the utterance runs
     using Finished = std::function<void(QString hypothesis)>;
-    using SegmentClosed = PocketsphinxDecoder::SegmentClosed;
+    using SegmentSink = PocketsphinxDecoder::SegmentSink;
 
     // `meanFile`: where the decoder keeps its estimate of the voice's cepstral mean between runs.
     explicit SpeechRecogniser(LanguagePack pack, QString meanFile = {});
@@ -32,8 +32,8 @@ public:
     const LanguagePack& pack() const { return pack_; }
 
     // Applies the hint terms (rebuilding the search when they changed) and starts an utterance.
-    // `onSegment`, when given, receives each closed segment with its audio.
-    void begin(QStringList terms, Started onStarted, SegmentClosed onSegment = nullptr);
+    // `segments`, when given, receives each closed segment's audio and hypothesis.
+    void begin(QStringList terms, Started onStarted, SegmentSink segments = {});
     // 16 kHz mono 16-bit samples.
     void feed(std::vector<std::int16_t> samples);
     // Decodes everything fed so far, ends the utterance and hands over the lower-case words.
@@ -48,7 +48,7 @@ private:
         QStringList terms;
         Started onStarted;
         Finished onFinished;
-        SegmentClosed onSegment;
+        SegmentSink segments;
     };
 
     void run();

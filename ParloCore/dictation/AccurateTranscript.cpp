@@ -24,10 +24,20 @@ AccurateTranscript::~AccurateTranscript() {
 }
 
 void AccurateTranscript::addSegment(QByteArray wav, QString instantText) {
+    addSegment(std::move(wav));
+    setLastSegmentInstantText(std::move(instantText));
+}
+
+void AccurateTranscript::addSegment(QByteArray wav) {
     if (shared_->closed)
         return;
-    shared_->segments.push_back({std::move(instantText), std::nullopt, false});
+    shared_->segments.push_back({QString(), std::nullopt, false});
     send(transcriber_, shared_, shared_->segments.size() - 1, std::move(wav), language_, terms_);
+}
+
+void AccurateTranscript::setLastSegmentInstantText(QString instantText) {
+    if (!shared_->closed && !shared_->segments.empty())
+        shared_->segments.back().instantText = std::move(instantText);
 }
 
 std::size_t AccurateTranscript::segmentCount() const {

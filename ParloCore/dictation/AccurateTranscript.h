@@ -34,6 +34,9 @@ public:
 
     // `instantText` is the segment's readable text from the instant recogniser.
     void addSegment(QByteArray wav, QString instantText);
+    // Sends a segment whose instant text is not known yet, for `setLastSegmentInstantText`.
+    void addSegment(QByteArray wav);
+    void setLastSegmentInstantText(QString instantText);
     std::size_t segmentCount() const;
     // Waits until every segment is answered or `bound` has passed, whichever comes first.
     QCoro::Task<Result> finish(std::chrono::milliseconds bound);

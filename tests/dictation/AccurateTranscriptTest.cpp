@@ -75,4 +75,17 @@ TEST_F(AccurateTranscriptBoundTest, SegmentsUnansweredAtTheBoundGiveTheirInstant
     transcriber.answers[2].resolve(QStringLiteral("Three."));
 }
 
+// The last segment is sent before the instant recogniser's final pass has its text.
+TEST_F(AccurateTranscriptBoundTest, ASegmentSentBeforeItsInstantTextFallsBackToThatText) {
+    transcript.addSegment(QByteArray("one"));
+    ASSERT_EQ(transcriber.answers.size(), 1u) << "sent at once";
+    transcript.setLastSegmentInstantText(QStringLiteral("won"));
+    auto running = finish.watch(transcript, 2000ms);
+    transcriber.answers[0].reject(
+        std::make_exception_ptr(ParloCore::ServiceError(QStringLiteral("no server"))));
+    ASSERT_TRUE(finish.result);
+    EXPECT_EQ(finish.result->text, QStringLiteral("won"));
+    EXPECT_TRUE(finish.result->usedInstantText);
+}
+
 } // namespace
