@@ -10,9 +10,6 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <csignal>
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace ParloTesting {
 
@@ -20,15 +17,6 @@ namespace {
 
 using ParloBench::BenchError;
 using ParloBench::BenchProcess;
-
-constexpr int startTimeoutMs = 20000;
-const QString systemPath =
-    QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
-
-QByteArray benchUser() {
-    const QByteArray named = qgetenv("PARLO_BENCH_USER");
-    return named.isEmpty() ? QByteArrayLiteral("parlo-bench") : named;
-}
 
 // The first file in `folder` whose name matches `pattern` and that is a socket.
 QString socketIn(const QString& folder, const QString& pattern) {
@@ -51,29 +39,13 @@ QString SwayDesktop::unavailableReason() {
     for (const char* program : {"sway", "swaymsg", "Xwayland", "dbus-run-session", "setpriv"})
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QLatin1String(program));
-    if (geteuid() == 0 && !getpwnam(benchUser().constData()))
-        return QStringLiteral("sway refuses to run as root and there is no user '%1' to run it as "
-                              "(.ci/run creates one)")
-            .arg(QString::fromLocal8Bit(benchUser()));
-    return {};
+    return benchUserMissing(QStringLiteral("sway"));
 }
 
-SwayDesktop::SwayDesktop(const QString& extraConfig) {
+SwayDesktop::SwayDesktop(const QString& extraConfig)
+    : WaylandDesktop(QStringLiteral("sway"), true) {
     if (const QString reason = unavailableReason(); !reason.isEmpty())
         throw BenchError(QStringLiteral("no sway session: ") + reason);
-    uid_ = geteuid();
-    gid_ = getegid();
-    if (uid_ == 0) {
-        const passwd* user = getpwnam(benchUser().constData());
-        uid_ = user->pw_uid;
-        gid_ = user->pw_gid;
-    }
-    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/parlo-sway-XXXXXX";
-    if (!mkdtemp(folder.data()) || chown(folder.constData(), uid_, gid_) != 0)
-        throw BenchError(QStringLiteral("cannot make the sway folder ") +
-                         QString::fromLocal8Bit(folder));
-    folder_ = QString::fromLocal8Bit(folder);
-
     const QString config = folder_ + QStringLiteral("/config");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly) ||
@@ -150,27 +122,6 @@ QStringList SwayDesktop::sessionEnvironment() const {
             QStringLiteral("LC_ALL=C.UTF-8")};
 }
 
-BenchProcess& SwayDesktop::startInSession(const QString& name, const QStringList& arguments,
-                                          const QStringList& extraEnvironment) {
-    BenchProcess::Options options;
-    options.name = name;
-    options.arguments = asUser(arguments);
-    options.environment = sessionEnvironment() + extraEnvironment;
-    options.logPath = folder_ + u'/' + name + QStringLiteral(".log");
-    clients_.push_back(BenchProcess::start(options));
-    return *clients_.back();
-}
-
-BenchProcess::Result SwayDesktop::runInSession(const QStringList& arguments, int timeoutMs) const {
-    BenchProcess::Options options;
-    options.name = arguments.value(0);
-    options.arguments = asUser(arguments);
-    options.environment = sessionEnvironment();
-    options.captureStdout = true;
-    options.captureStderr = true;
-    return BenchProcess::run(options, timeoutMs);
-}
-
 SwayDesktop::~SwayDesktop() {
     if (sway_ && !sway_->hasExited()) {
         try {
@@ -180,26 +131,8 @@ SwayDesktop::~SwayDesktop() {
         if (!sway_->waitForExit(5000))
             sway_->signalGroup(SIGKILL);
     }
-    for (auto& client : clients_)
-        if (!client->hasExited()) {
-            client->signalGroup(SIGTERM);
-            if (!client->waitForExit(3000))
-                client->signalGroup(SIGKILL);
-        }
-    clients_.clear();
+    stopClients();
     sway_.reset();
-    if (!folder_.isEmpty() && qEnvironmentVariableIsEmpty("PARLO_BENCH_KEEP"))
-        QDir(folder_).removeRecursively();
-}
-
-QStringList SwayDesktop::asUser(QStringList arguments) const {
-    if (geteuid() != 0)
-        return arguments;
-    QStringList prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid"),
-                          QString::number(uid_),     QStringLiteral("--regid"),
-                          QString::number(gid_),     QStringLiteral("--init-groups"),
-                          QStringLiteral("--")};
-    return prefix + arguments;
 }
 
 void SwayDesktop::applyToThisProcess() const {
@@ -219,50 +152,8 @@ QByteArray SwayDesktop::swaymsg(const QStringList& arguments) const {
     return BenchProcess::runChecked(options, 10000);
 }
 
-QString SwayDesktop::makeUserFolder(const QString& name) const {
-    const QString path = folder_ + u'/' + name;
-    if (!QDir().mkpath(path) || chown(path.toLocal8Bit().constData(), uid_, gid_) != 0)
-        throw BenchError(QStringLiteral("cannot make the folder ") + path);
-    return path;
-}
-
-SwayDesktop::Target SwayDesktop::startTextTarget(bool xwayland, bool accessible) {
-    ++targets_;
-    Target target{QStringLiteral("parlo-target-%1").arg(targets_),
-                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_)};
-    const QString script = QStringLiteral(PARLO_GTK_TEXT_TARGET);
-    const QString command =
-        QStringLiteral("exec env GDK_BACKEND=%1 %2python3 %3 --out %4 --title %5")
-            .arg(xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"),
-                 accessible ? QString() : QStringLiteral("NO_AT_BRIDGE=1 "), shellQuoted(script),
-                 shellQuoted(target.textFile), shellQuoted(target.title));
-    swaymsg({QStringLiteral("exec"), command});
-    ParloBench::waitUntil(
-        [&] { return QFile::exists(target.textFile) && focusedTitle() == target.title; },
-        startTimeoutMs, QStringLiteral("the focused window ") + target.title);
-    return target;
-}
-
-QString SwayDesktop::textOf(const Target& target) const {
-    QFile file(target.textFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-QString SwayDesktop::waitForText(const Target& target, const QString& expected,
-                                 int timeoutMs) const {
-    QString now;
-    try {
-        ParloBench::waitUntil(
-            [&] {
-                now = textOf(target);
-                return now == expected;
-            },
-            timeoutMs, QStringLiteral("the text in ") + target.title);
-    } catch (const BenchError&) {
-    }
-    return now;
+bool SwayDesktop::hasFocus(const Target& target) const {
+    return focusedTitle() == target.title;
 }
 
 QString SwayDesktop::focusedTitle() const {

@@ -1,0 +1,161 @@
+#include "WaylandDesktop.h"
+
+#include "bench/BenchError.h"
+#include "bench/BenchWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ParloTesting {
+
+namespace {
+
+using ParloBench::BenchError;
+using ParloBench::BenchProcess;
+
+QByteArray benchUser() {
+    const QByteArray named = qgetenv("PARLO_BENCH_USER");
+    return named.isEmpty() ? QByteArrayLiteral("parlo-bench") : named;
+}
+
+QString activeFileOf(const WaylandDesktop::Target& target) {
+    return target.textFile + QStringLiteral(".active");
+}
+
+} // namespace
+
+const QString WaylandDesktop::systemPath =
+    QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+
+const QString WaylandDesktop::systemPython = QStringLiteral("/usr/bin/python3");
+
+QString WaylandDesktop::benchUserMissing(const QString& compositor) {
+    if (geteuid() == 0 && !getpwnam(benchUser().constData()))
+        return QStringLiteral("%1 refuses to run as root and there is no user '%2' to run it as "
+                              "(.ci/run creates one)")
+            .arg(compositor, QString::fromLocal8Bit(benchUser()));
+    return {};
+}
+
+WaylandDesktop::WaylandDesktop(const QString& name, bool asBenchUser) {
+    uid_ = geteuid();
+    gid_ = getegid();
+    if (uid_ == 0 && asBenchUser) {
+        const passwd* user = getpwnam(benchUser().constData());
+        if (!user)
+            throw BenchError(benchUserMissing(name));
+        uid_ = user->pw_uid;
+        gid_ = user->pw_gid;
+    }
+    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/parlo-" + name.toLocal8Bit() + "-XXXXXX";
+    if (!mkdtemp(folder.data()) || chown(folder.constData(), uid_, gid_) != 0)
+        throw BenchError(QStringLiteral("cannot make the %1 folder %2")
+                             .arg(name, QString::fromLocal8Bit(folder)));
+    folder_ = QString::fromLocal8Bit(folder);
+}
+
+WaylandDesktop::~WaylandDesktop() {
+    stopClients();
+    if (!folder_.isEmpty() && qEnvironmentVariableIsEmpty("PARLO_BENCH_KEEP"))
+        QDir(folder_).removeRecursively();
+}
+
+void WaylandDesktop::stopClients() {
+    for (auto& client : clients_)
+        if (!client->hasExited()) {
+            client->signalGroup(SIGTERM);
+            if (!client->waitForExit(3000))
+                client->signalGroup(SIGKILL);
+        }
+    clients_.clear();
+}
+
+BenchProcess& WaylandDesktop::startInSession(const QString& name, const QStringList& arguments,
+                                             const QStringList& extraEnvironment) {
+    BenchProcess::Options options;
+    options.name = name;
+    options.arguments = asUser(arguments);
+    options.environment = sessionEnvironment() + extraEnvironment;
+    options.logPath = folder_ + u'/' + name + QStringLiteral(".log");
+    clients_.push_back(BenchProcess::start(options));
+    return *clients_.back();
+}
+
+BenchProcess::Result WaylandDesktop::runInSession(const QStringList& arguments,
+                                                  int timeoutMs) const {
+    BenchProcess::Options options;
+    options.name = arguments.value(0);
+    options.arguments = asUser(arguments);
+    options.environment = sessionEnvironment();
+    options.captureStdout = true;
+    options.captureStderr = true;
+    return BenchProcess::run(options, timeoutMs);
+}
+
+QStringList WaylandDesktop::asUser(QStringList arguments) const {
+    if (geteuid() == uid_)
+        return arguments;
+    QStringList prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid"),
+                          QString::number(uid_),     QStringLiteral("--regid"),
+                          QString::number(gid_),     QStringLiteral("--init-groups"),
+                          QStringLiteral("--")};
+    return prefix + arguments;
+}
+
+QString WaylandDesktop::makeUserFolder(const QString& name) const {
+    const QString path = folder_ + u'/' + name;
+    if (!QDir().mkpath(path) || chown(path.toLocal8Bit().constData(), uid_, gid_) != 0)
+        throw BenchError(QStringLiteral("cannot make the folder ") + path);
+    return path;
+}
+
+WaylandDesktop::Target WaylandDesktop::startTextTarget(bool xwayland, bool accessible) {
+    ++targets_;
+    Target target{QStringLiteral("parlo-target-%1").arg(targets_),
+                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_)};
+    QStringList environment{QStringLiteral("GDK_BACKEND=") +
+                            (xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"))};
+    if (!accessible)
+        environment << QStringLiteral("NO_AT_BRIDGE=1");
+    startInSession(target.title,
+                   {systemPython, QStringLiteral(PARLO_GTK_TEXT_TARGET), QStringLiteral("--out"),
+                    target.textFile, QStringLiteral("--title"), target.title,
+                    QStringLiteral("--active-out"), activeFileOf(target)},
+                   environment);
+    ParloBench::waitUntil([&] { return QFile::exists(target.textFile) && hasFocus(target); },
+                          startTimeoutMs, QStringLiteral("the focused window ") + target.title);
+    return target;
+}
+
+bool WaylandDesktop::hasFocus(const Target& target) const {
+    QFile file(activeFileOf(target));
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "1";
+}
+
+QString WaylandDesktop::textOf(const Target& target) const {
+    QFile file(target.textFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString WaylandDesktop::waitForText(const Target& target, const QString& expected,
+                                    int timeoutMs) const {
+    QString now;
+    try {
+        ParloBench::waitUntil(
+            [&] {
+                now = textOf(target);
+                return now == expected;
+            },
+            timeoutMs, QStringLiteral("the text in ") + target.title);
+    } catch (const BenchError&) {
+    }
+    return now;
+}
+
+} // namespace ParloTesting

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "bench/BenchProcess.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <sys/types.h>
+#include <vector>
+
+namespace ParloTesting {
+
+// What every headless compositor session of the tests shares: a folder of its own under /tmp
+// that is its HOME and XDG_RUNTIME_DIR, the programs started in it (ended when the session
+// ends), and the GTK 3 text windows that serve as targets, native or under XWayland, writing
+// their text to a file after every change. Under root the session's programs may run as the
+// user `parlo-bench` (or $PARLO_BENCH_USER). Throws ParloBench::BenchError when something does
+// not start.
+class WaylandDesktop {
+public:
+    struct Target {
+        QString title;
+        QString textFile;
+    };
+
+    virtual ~WaylandDesktop();
+    WaylandDesktop(const WaylandDesktop&) = delete;
+    WaylandDesktop& operator=(const WaylandDesktop&) = delete;
+
+    // What a program started in the session gets: its folders, its displays, its bus.
+    virtual QStringList sessionEnvironment() const = 0;
+    // Starts a program as the session's user with sessionEnvironment() and `extraEnvironment`;
+    // its output goes to folder()/`name`.log. The desktop owns it and ends it when it stops.
+    ParloBench::BenchProcess& startInSession(const QString& name, const QStringList& arguments,
+                                             const QStringList& extraEnvironment = {});
+    // Runs a short program the same way and returns its result; throws BenchError when it
+    // outlives `timeoutMs`.
+    ParloBench::BenchProcess::Result runInSession(const QStringList& arguments,
+                                                  int timeoutMs = 10000) const;
+    // Makes folder()/`name`, owned by the session's user, and returns its path.
+    QString makeUserFolder(const QString& name) const;
+    // Opens a text window and waits until it has the keyboard focus. An `accessible` one joins
+    // the accessibility bus, as the user's applications do.
+    Target startTextTarget(bool xwayland, bool accessible = false);
+    QString textOf(const Target& target) const;
+    // The target's text once it equals `expected`, or as it is after `timeoutMs`.
+    QString waitForText(const Target& target, const QString& expected, int timeoutMs) const;
+    // Whether the target's window has the keyboard focus, as the window itself last said.
+    virtual bool hasFocus(const Target& target) const;
+    const QString& folder() const { return folder_; }
+
+protected:
+    static constexpr int startTimeoutMs = 20000;
+    static const QString systemPath;
+    // Debian's, which has GTK and D-Bus, whatever python3 comes first on this process's PATH.
+    static const QString systemPython;
+
+    // Why the session's programs cannot run as the bench user here; empty when they can.
+    static QString benchUserMissing(const QString& compositor);
+    // `name` names the folder; `asBenchUser`: the session's programs run as the bench user when
+    // this process is root.
+    WaylandDesktop(const QString& name, bool asBenchUser);
+    // `arguments` prefixed to run as the session's user.
+    QStringList asUser(QStringList arguments) const;
+    // Ends the programs started in the session; call after the compositor ended.
+    void stopClients();
+
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    QString folder_;
+
+private:
+    int targets_ = 0;
+    std::vector<std::unique_ptr<ParloBench::BenchProcess>> clients_;
+};
+
+} // namespace ParloTesting
