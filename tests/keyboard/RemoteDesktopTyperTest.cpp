@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -111,6 +112,23 @@ TEST_F(PortalTyping, PastesWhatTheLayoutLacksAndRestoresTheUsersClipboard) {
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->text(), QStringLiteral("the user's text"));
     EXPECT_EQ(now->data(QStringLiteral("application/x-parlo-test")), QByteArray("\x01\x02", 2));
+}
+
+TEST_F(PortalTyping, PastesOnlyOnceTheDesktopHasAskedTheClipboardForItsFormats) {
+    // As a compositor that bridges XWayland's clipboard does, a while after the change; the
+    // keysyms the portal got by then are noted.
+    Keysyms whenAsked;
+    QObject::connect(clipboard(), &QClipboard::dataChanged, &watch_, [&] {
+        if (clipboard()->text() != QString::fromUtf8("✓"))
+            return;
+        QTimer::singleShot(150, &watch_, [&] {
+            clipboard()->mimeData()->formats();
+            whenAsked = keysyms();
+        });
+    });
+    type(QString::fromUtf8("a✓"));
+    EXPECT_EQ(whenAsked, taps(QStringLiteral("a")));
+    EXPECT_EQ(keysyms(), paste());
 }
 
 TEST_F(PortalTyping, PastesIntoATerminalWithControlShiftV) {

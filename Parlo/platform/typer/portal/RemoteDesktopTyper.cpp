@@ -1,9 +1,11 @@
 #include "RemoteDesktopTyper.h"
 
+#include "ClipboardOffer.h"
 #include "Parlo/platform/typer/x11/UnicodeKeysyms.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <xkbcommon/xkbcommon.h>
 
@@ -72,7 +74,7 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text) {
     co_await session_.confirmKeysyms();
     if (!saved_)
         saved_ = SavedClipboard::take();
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    co_await offer(text);
     session_.sendKeysym(XKB_KEY_Control_L, true);
     if (terminal_)
         session_.sendKeysym(XKB_KEY_Shift_L, true);
@@ -82,6 +84,15 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text) {
     session_.sendKeysym(XKB_KEY_Control_L, false);
     co_await session_.confirmKeysyms();
     co_await clock_.sleep(pasteSettle);
+}
+
+QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
+    const QPointer<ClipboardOffer> offered = new ClipboardOffer(text);
+    QGuiApplication::clipboard()->setMimeData(offered, QClipboard::Clipboard);
+    // Gone when another program took the clipboard meanwhile: then nothing is worth waiting for.
+    for (auto waited = std::chrono::milliseconds(0);
+         offered && !offered->asked() && waited < takeUpPatience; waited += takeUpPoll)
+        co_await clock_.sleep(takeUpPoll);
 }
 
 QCoro::Task<> RemoteDesktopTyper::pressBackspace(int count) {

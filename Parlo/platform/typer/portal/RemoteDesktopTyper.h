@@ -33,6 +33,10 @@ public:
     // The pasting application reads the clipboard after the keys reached it: the clipboard is
     // changed again only this long after a paste.
     static constexpr std::chrono::milliseconds pasteSettle{250};
+    // The desktop offers the pasted text to applications only after it has asked the clipboard
+    // for its formats: a paste waits until it did, or this long at most.
+    static constexpr std::chrono::milliseconds takeUpPatience{300};
+    static constexpr std::chrono::milliseconds takeUpPoll{5};
 
     RemoteDesktopTyper(const QDBusConnection& bus, LayoutReader layout, ParloCore::Clock& clock);
 
@@ -57,6 +61,8 @@ private:
     std::optional<unsigned long> keysymOnLayout(const QString& character) const;
     void tap(unsigned long keysym);
     QCoro::Task<> paste(QString text);
+    // Puts `text` on the clipboard and waits until the desktop has taken it up.
+    QCoro::Task<> offer(QString text);
 
     RemoteDesktopSession session_;
     LayoutReader readLayout_;
