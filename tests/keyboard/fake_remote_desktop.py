@@ -1,9 +1,12 @@
 '''A desktop portal with the RemoteDesktop interface, for python-dbusmock.
 
 Requests answer after their method has returned, as the real portal does. It records the calls
-it gets and the keysyms pressed and released in a started session. Parameter:
-"remote_desktop_version". Control methods on org.freedesktop.DBus.Mock: SetStartResponse (the
-response code of the next Start), Calls, Keysyms, CloseSession.
+it gets and the keysyms pressed and released in a started session. Parameters:
+"remote_desktop_version"; "forward_to_mutter": when true, each session is also a session of
+mutter's own RemoteDesktop service on the same bus (as GNOME's portal backend makes one), started
+with it, and the keysyms go on to it, so that they reach the real compositor. Control methods on
+org.freedesktop.DBus.Mock: SetStartResponse (the response code of the next Start), Calls,
+Keysyms, CloseSession.
 '''
 
 import os
@@ -24,6 +27,10 @@ REQUEST_IFACE = 'org.freedesktop.portal.Request'
 SESSION_IFACE = 'org.freedesktop.portal.Session'
 KEYBOARD = 1
 
+MUTTER_SERVICE = 'org.gnome.Mutter.RemoteDesktop'
+MUTTER_PATH = '/org/gnome/Mutter/RemoteDesktop'
+MUTTER_SESSION_IFACE = MUTTER_SERVICE + '.Session'
+
 
 def load(mock, parameters):
     mock.AddProperties(MAIN_IFACE, dbus.Dictionary(
@@ -35,6 +42,21 @@ def load(mock, parameters):
     mock.devices = 0
     mock.calls = []
     mock.keysyms = []
+    mock.forward = bool(parameters.get('forward_to_mutter', False))
+    mock.mutter_session = None
+
+
+def _mutter_session(mock, method, *arguments):
+    if mock.mutter_session is not None:
+        getattr(mock.mutter_session, method)(*arguments, dbus_interface=MUTTER_SESSION_IFACE)
+
+
+def _stop_mutter_session(mock):
+    try:
+        _mutter_session(mock, 'Stop')
+    except dbus.exceptions.DBusException:
+        pass  # mutter closed it already
+    mock.mutter_session = None
 
 
 def _request_path(sender, options):
@@ -54,6 +76,12 @@ def CreateSession(self, options, sender=None):
     element = sender[1:].replace('.', '_')
     self.session = f'{MAIN_OBJ}/session/{element}/{options["session_handle_token"]}'
     self.started = False
+    if self.forward:
+        _stop_mutter_session(self)
+        bus = dbus.SessionBus()
+        path = bus.get_object(MUTTER_SERVICE, MUTTER_PATH).CreateSession(
+            dbus_interface=MUTTER_SERVICE)
+        self.mutter_session = bus.get_object(MUTTER_SERVICE, path)
     _answer_later(self, request, 0, {'session_handle': dbus.String(self.session)})
     return dbus.ObjectPath(request)
 
@@ -78,9 +106,11 @@ def Start(self, session, _parent, options, sender=None):
     self.start_response = 0
     if response == 0:
         self.started = True
+        _mutter_session(self, 'Start')
         _answer_later(self, request, 0, {'devices': dbus.UInt32(self.devices)})
     else:
         self.session = ''
+        _stop_mutter_session(self)
         _answer_later(self, request, response, {})
     return dbus.ObjectPath(request)
 
@@ -92,6 +122,7 @@ def NotifyKeyboardKeysym(self, session, _options, keysym, state):
         raise dbus.exceptions.DBusException('session not started',
                                             name='org.freedesktop.DBus.Error.AccessDenied')
     self.keysyms.append((int(keysym), int(state)))
+    _mutter_session(self, 'NotifyKeyboardKeysym', dbus.UInt32(keysym), dbus.Boolean(state))
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='u', out_signature='')
@@ -117,5 +148,6 @@ def CloseSession(self):
     closed = self.session
     self.session = ''
     self.started = False
+    _stop_mutter_session(self)
     self.EmitSignalDetailed(SESSION_IFACE, 'Closed', 'a{sv}', [dbus.Dictionary({}, signature='sv')],
                             {'path': closed})
