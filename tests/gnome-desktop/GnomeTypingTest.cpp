@@ -69,6 +69,26 @@ protected:
         return result.standardOutput;
     }
 
+    // With the user's clipboard in two formats: types a text of which the layout has only some
+    // characters, checks that it arrived and that Wayland applications get the user's clipboard
+    // back, then takes the text back as undo does.
+    void typeUnicodeAndUndo() {
+        auto* users = new QMimeData;
+        users->setText(QStringLiteral("the user's clipboard"));
+        users->setData(secondFormat, "second format");
+        QGuiApplication::clipboard()->setMimeData(users);
+        const QString kept = QStringLiteral("Kept ");
+        TyperRuns::type(*typer_, kept);
+        const QString unicode = QString::fromUtf8("Grüße — ✓ 日本");
+        TyperRuns::type(*typer_, unicode);
+        EXPECT_EQ(arrived(kept + unicode).toStdString(), (kept + unicode).toStdString());
+        EXPECT_EQ(pastedByWayland(QStringLiteral("text/plain")), "the user's clipboard");
+        EXPECT_EQ(pastedByWayland(secondFormat), "second format");
+
+        TyperRuns::pressBackspaces(*typer_, int(Parlo::TypingChunks::characterCount(unicode)));
+        EXPECT_EQ(arrived(kept).toStdString(), kept.toStdString());
+    }
+
     ParloCore::SystemClock clock_;
     Parlo::X11Display display_;
     std::optional<ParloTesting::FakePortal> portal_;
@@ -101,20 +121,12 @@ TEST_F(GnomeTyping, MutterDropsKeysymsTheLayoutLacks) {
 }
 
 TEST_F(GnomeTyping, PastesWhatTheLayoutLacksRestoresTheClipboardAndUndoes) {
-    auto* users = new QMimeData;
-    users->setText(QStringLiteral("the user's clipboard"));
-    users->setData(secondFormat, "second format");
-    QGuiApplication::clipboard()->setMimeData(users);
-    const QString kept = QStringLiteral("Kept ");
-    TyperRuns::type(*typer_, kept);
-    const QString unicode = QString::fromUtf8("Grüße — ✓ 日本");
-    TyperRuns::type(*typer_, unicode);
-    EXPECT_EQ(arrived(kept + unicode).toStdString(), (kept + unicode).toStdString());
-    EXPECT_EQ(pastedByWayland(QStringLiteral("text/plain")), "the user's clipboard");
-    EXPECT_EQ(pastedByWayland(secondFormat), "second format");
+    typeUnicodeAndUndo();
+}
 
-    TyperRuns::pressBackspaces(*typer_, int(Parlo::TypingChunks::characterCount(unicode)));
-    EXPECT_EQ(arrived(kept).toStdString(), kept.toStdString());
+TEST_F(GnomeTyping, TheSameIntoGtkUnderXWayland) {
+    target_ = desktop->startTextTarget(true);
+    typeUnicodeAndUndo();
 }
 
 TEST_F(GnomeTyping, LongAsciiTextArrivesIntact) {
