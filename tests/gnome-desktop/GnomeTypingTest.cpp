@@ -3,6 +3,9 @@
 #include "keyboard/TyperRuns.h"
 #include "support/AwaitTask.h"
 
+#include "bench/BenchTarget.h"
+#include "bench/BenchWait.h"
+
 #include "Parlo/platform/typer/TyperFactory.h"
 #include "Parlo/platform/typer/portal/RemoteDesktopTyper.h"
 #include "Parlo/platform/x11/X11Display.h"
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -50,7 +54,10 @@ protected:
         portal_.reset();
     }
 
+    // The target's text once it equals `expected`, or as it is after a while.
     QString arrived(const QString& expected) const {
+        if (readText_)
+            return MutterDesktop::waitForText(readText_, expected, arrivalTimeoutMs);
         return desktop->waitForText(target_, expected, arrivalTimeoutMs);
     }
     // The keysyms the portal got since the last call, pressed ones only.
@@ -94,6 +101,8 @@ protected:
     std::optional<ParloTesting::FakePortal> portal_;
     std::unique_ptr<Parlo::KeyTyper> typer_;
     MutterDesktop::Target target_;
+    // Reads a target other than target_.
+    std::function<QString()> readText_;
 };
 
 TEST_F(GnomeTyping, LayoutCharactersArriveAsKeysymsWithoutShiftOrPaste) {
@@ -126,6 +135,19 @@ TEST_F(GnomeTyping, PastesWhatTheLayoutLacksRestoresTheClipboardAndUndoes) {
 
 TEST_F(GnomeTyping, TheSameIntoGtkUnderXWayland) {
     target_ = desktop->startTextTarget(true);
+    typeUnicodeAndUndo();
+}
+
+TEST_F(GnomeTyping, TheSameIntoQtUnderXWayland) {
+    ParloBench::BenchTarget qt(*desktop);
+    ParloBench::waitUntil(
+        [&] {
+            qt.focus(QStringLiteral("line"));
+            const auto report = qt.report();
+            return report.active && report.focus == QLatin1String("line");
+        },
+        arrivalTimeoutMs, QStringLiteral("the Qt target's line to have focus"));
+    readText_ = [&] { return qt.field(QStringLiteral("line")).text; };
     typeUnicodeAndUndo();
 }
 

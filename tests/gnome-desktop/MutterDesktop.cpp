@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <csignal>
 
 namespace ParloTesting {
 
@@ -103,11 +102,8 @@ void MutterDesktop::readXDisplay() {
 }
 
 MutterDesktop::~MutterDesktop() {
-    if (mutter_ && !mutter_->hasExited()) {
-        mutter_->signalGroup(SIGTERM);
-        if (!mutter_->waitForExit(5000))
-            mutter_->signalGroup(SIGKILL);
-    }
+    if (mutter_ && !mutter_->hasExited())
+        mutter_->end(5000);
     stopClients();
     mutter_.reset();
 }

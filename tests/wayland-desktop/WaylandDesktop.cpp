@@ -66,12 +66,20 @@ WaylandDesktop::~WaylandDesktop() {
 
 void WaylandDesktop::stopClients() {
     for (auto& client : clients_)
-        if (!client->hasExited()) {
-            client->signalGroup(SIGTERM);
-            if (!client->waitForExit(3000))
-                client->signalGroup(SIGKILL);
-        }
+        if (!client->hasExited())
+            terminate(*client, 3000);
     clients_.clear();
+}
+
+void WaylandDesktop::terminate(BenchProcess& process, int graceMs) {
+    process.end(graceMs);
+}
+
+BenchProcess& WaylandDesktop::launchTarget(const QString& name, const QStringList& arguments,
+                                           const QProcessEnvironment& extra) {
+    // Qt applications under XWayland, as Parlo runs its own windows.
+    return startInSession(name, arguments,
+                          extra.toStringList() << QStringLiteral("QT_QPA_PLATFORM=xcb"));
 }
 
 BenchProcess& WaylandDesktop::startInSession(const QString& name, const QStringList& arguments,
@@ -145,14 +153,19 @@ QString WaylandDesktop::textOf(const Target& target) const {
 
 QString WaylandDesktop::waitForText(const Target& target, const QString& expected,
                                     int timeoutMs) const {
+    return waitForText([&] { return textOf(target); }, expected, timeoutMs);
+}
+
+QString WaylandDesktop::waitForText(const std::function<QString()>& read, const QString& expected,
+                                    int timeoutMs) {
     QString now;
     try {
         ParloBench::waitUntil(
             [&] {
-                now = textOf(target);
+                now = read();
                 return now == expected;
             },
-            timeoutMs, QStringLiteral("the text in ") + target.title);
+            timeoutMs, QStringLiteral("the text"));
     } catch (const BenchError&) {
     }
     return now;

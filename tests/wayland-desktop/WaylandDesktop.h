@@ -1,9 +1,11 @@
 #pragma once
 
 #include "bench/BenchProcess.h"
+#include "bench/TargetHost.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <vector>
@@ -13,17 +15,18 @@ namespace ParloTesting {
 // What every headless compositor session of the tests shares: a folder of its own under /tmp
 // that is its HOME and XDG_RUNTIME_DIR, the programs started in it (ended when the session
 // ends), and the GTK 3 text windows that serve as targets, native or under XWayland, writing
-// their text to a file after every change. Under root the session's programs may run as the
+// their text to a file after every change; the bench's other targets (BenchTarget) run in it too,
+// Qt ones under XWayland. Under root the session's programs may run as the
 // user `parlo-bench` (or $PARLO_BENCH_USER). Throws ParloBench::BenchError when something does
 // not start.
-class WaylandDesktop {
+class WaylandDesktop : public ParloBench::TargetHost {
 public:
     struct Target {
         QString title;
         QString textFile;
     };
 
-    virtual ~WaylandDesktop();
+    ~WaylandDesktop() override;
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
@@ -45,9 +48,17 @@ public:
     QString textOf(const Target& target) const;
     // The target's text once it equals `expected`, or as it is after `timeoutMs`.
     QString waitForText(const Target& target, const QString& expected, int timeoutMs) const;
+    // The text `read` gives once it equals `expected`, or as it is after `timeoutMs`.
+    static QString waitForText(const std::function<QString()>& read, const QString& expected,
+                               int timeoutMs);
     // Whether the target's window has the keyboard focus, as the window itself last said.
     virtual bool hasFocus(const Target& target) const;
     const QString& folder() const { return folder_; }
+
+    QString filePath(const QString& name) const override { return folder_ + u'/' + name; }
+    ParloBench::BenchProcess& launchTarget(const QString& name, const QStringList& arguments,
+                                           const QProcessEnvironment& extra) override;
+    void terminate(ParloBench::BenchProcess& process, int graceMs) override;
 
 protected:
     static constexpr int startTimeoutMs = 20000;

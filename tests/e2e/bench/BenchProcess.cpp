@@ -251,6 +251,14 @@ void BenchProcess::signalGroup(int signal) const {
         ::kill(-pid_, signal);
 }
 
+void BenchProcess::end(int graceMs) {
+    signalGroup(SIGTERM);
+    if (!waitForExit(graceMs)) {
+        signalGroup(SIGKILL);
+        waitForExit(2000);
+    }
+}
+
 bool BenchProcess::writeInput(const QByteArray& data) {
     return inputWriteFd_ >= 0 &&
            ::send(inputWriteFd_, data.constData(), data.size(), MSG_NOSIGNAL) == data.size();

@@ -59,6 +59,8 @@ public:
     bool waitForExit(int timeoutMs);
     // Sends `signal` to the child's whole process group.
     void signalGroup(int signal) const;
+    // Ends the child's group: SIGTERM, then SIGKILL after `graceMs`.
+    void end(int graceMs);
     // Writes to the child's stdin pipe (inputPipe); false when the child has gone.
     bool writeInput(const QByteArray& data);
     // Everything the notification pipe delivered so far (non-blocking).

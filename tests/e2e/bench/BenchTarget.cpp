@@ -2,7 +2,7 @@
 
 #include "BenchError.h"
 #include "BenchWait.h"
-#include "DesktopBench.h"
+#include "TargetHost.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,7 +50,7 @@ QString targetKindName(TargetKind kind) {
     return {};
 }
 
-BenchTarget::BenchTarget(DesktopBench& bench, TargetKind kind)
+BenchTarget::BenchTarget(TargetHost& bench, TargetKind kind)
     : bench_(bench)
     , kind_(kind) {
     static int serial = 0;
@@ -59,7 +59,7 @@ BenchTarget::BenchTarget(DesktopBench& bench, TargetKind kind)
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     const QString program = QStringLiteral("target-") + name();
-    process_ = &bench.launch(program, command(socketPath), extra);
+    process_ = &bench.launchTarget(program, command(socketPath), extra);
     try {
         // Chromium and GTK 4 need a while the first time (caches, the accessibility bus).
         waitUntil(

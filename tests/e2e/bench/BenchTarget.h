@@ -9,7 +9,7 @@
 namespace ParloBench {
 
 class BenchProcess;
-class DesktopBench;
+class TargetHost;
 
 // The applications the bench can type into. Each has a field "line" (single line); all but the
 // terminal have "area" (multi-line); the Qt one also has "password" and "button".
@@ -54,7 +54,7 @@ struct TargetReport {
 class BenchTarget {
 public:
     // Launches the target in `bench` and waits until it answers.
-    explicit BenchTarget(DesktopBench& bench, TargetKind kind = TargetKind::qt);
+    explicit BenchTarget(TargetHost& bench, TargetKind kind = TargetKind::qt);
     ~BenchTarget();
     BenchTarget(const BenchTarget&) = delete;
     BenchTarget& operator=(const BenchTarget&) = delete;
@@ -84,7 +84,7 @@ private:
 
     QStringList command(const QString& socketPath) const;
 
-    DesktopBench& bench_;
+    TargetHost& bench_;
     TargetKind kind_;
     BenchProcess* process_ = nullptr;
     QString socketPath_;

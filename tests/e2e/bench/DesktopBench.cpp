@@ -416,11 +416,7 @@ BenchProcess& DesktopBench::launch(const QString& name, const QStringList& argum
 }
 
 void DesktopBench::terminate(BenchProcess& process, int graceMs) {
-    process.signalGroup(SIGTERM);
-    if (!process.waitForExit(graceMs)) {
-        process.signalGroup(SIGKILL);
-        process.waitForExit(2000);
-    }
+    process.end(graceMs);
 }
 
 BenchProcess::Result DesktopBench::run(const QStringList& arguments, int timeoutMs) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchProcess.h"
+#include "TargetHost.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,7 +31,7 @@ class X11Probe;
 // programs start are reaped here. stop() (also from the destructor) ends exactly the processes
 // the bench started, by process group and PID; a watchdog process and PR_SET_PDEATHSIG end them
 // when this process dies first.
-class DesktopBench {
+class DesktopBench final : public TargetHost {
 public:
     struct Options {
         QSize screenSize{1280, 800};
@@ -43,7 +44,7 @@ public:
 
     DesktopBench();
     explicit DesktopBench(Options options);
-    ~DesktopBench();
+    ~DesktopBench() override;
     DesktopBench(const DesktopBench&) = delete;
     DesktopBench& operator=(const DesktopBench&) = delete;
 
@@ -72,7 +73,7 @@ public:
     QString rootDir() const { return rootDir_; }
     QString logDir() const { return rootDir_ + QStringLiteral("/logs"); }
     // A path under the bench's temporary folder, for files a scenario makes.
-    QString filePath(const QString& name) const {
+    QString filePath(const QString& name) const override {
         return rootDir_ + QStringLiteral("/files/") + name;
     }
 
@@ -82,7 +83,11 @@ public:
     BenchProcess& launch(const QString& name, const QStringList& arguments,
                          const QProcessEnvironment& extra = {}, bool captureStdout = false);
     // Ends a launched program (SIGTERM to its group, then SIGKILL after `graceMs`).
-    void terminate(BenchProcess& process, int graceMs = 1000);
+    void terminate(BenchProcess& process, int graceMs = 1000) override;
+    BenchProcess& launchTarget(const QString& name, const QStringList& arguments,
+                               const QProcessEnvironment& extra) override {
+        return launch(name, arguments, extra);
+    }
     // Runs a short program inside the bench and returns its result; throws BenchError when it
     // does not finish within `timeoutMs`.
     BenchProcess::Result run(const QStringList& arguments, int timeoutMs = 10000) const;
