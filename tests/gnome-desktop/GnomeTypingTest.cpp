@@ -3,6 +3,7 @@
 #include "keyboard/TyperRuns.h"
 #include "support/AwaitTask.h"
 
+#include "bench/BenchError.h"
 #include "bench/BenchTarget.h"
 #include "bench/BenchWait.h"
 
@@ -173,10 +174,15 @@ int main(int argc, char* argv[]) {
     unavailable = MutterDesktop::unavailableReason();
     std::unique_ptr<MutterDesktop> session;
     if (unavailable.isEmpty()) {
-        session = std::make_unique<MutterDesktop>();
-        session->applyToThisProcess();
-        desktop = session.get();
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        try {
+            session = std::make_unique<MutterDesktop>();
+            session->applyToThisProcess();
+            desktop = session.get();
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        } catch (const ParloBench::BenchError& error) {
+            unavailable =
+                QStringLiteral("mutter did not start: ") + QString::fromStdString(error.what());
+        }
     }
     int result = 0;
     {
