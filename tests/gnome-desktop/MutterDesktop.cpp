@@ -25,7 +25,7 @@ QString fileText(const QString& path) {
 } // namespace
 
 QString MutterDesktop::unavailableReason() {
-    for (const char* program : {"mutter", "Xwayland", "dbus-run-session"})
+    for (const char* program : {"mutter", "Xwayland", "dbus-run-session", "setpriv"})
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QLatin1String(program));
     return {};
@@ -35,7 +35,8 @@ MutterDesktop::MutterDesktop()
     : WaylandDesktop(QStringLiteral("mutter"), false) {
     if (const QString reason = unavailableReason(); !reason.isEmpty())
         throw BenchError(QStringLiteral("no mutter session: ") + reason);
-    // The session bus is mutter's: its address is written down before mutter takes over.
+    // The session bus is mutter's: its address is written down before mutter takes over. Mutter
+    // ends with dbus-run-session, which ends with this process.
     const QString busFile = folder_ + QStringLiteral("/bus");
     BenchProcess::Options options;
     options.name = QStringLiteral("mutter");
@@ -45,7 +46,8 @@ MutterDesktop::MutterDesktop()
         QStringLiteral("sh"),
         QStringLiteral("-c"),
         QStringLiteral("printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > \"$1.part\" && mv \"$1.part\" "
-                       "\"$1\" && exec mutter --headless --wayland --wayland-display=%1 "
+                       "\"$1\" && exec setpriv --pdeathsig TERM mutter --headless --wayland "
+                       "--wayland-display=%1 "
                        "--virtual-monitor 1280x720")
             .arg(waylandName),
         QStringLiteral("sh"),
