@@ -6,6 +6,8 @@
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/dictation/SystemClock.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -246,6 +248,52 @@ TEST(TextKeymap, GivesEveryCharacterAKeyUpToItsCapacity) {
     EXPECT_FALSE(keymap.keyFor(keysyms[Parlo::TextKeymap::capacity - 1]).has_value());
     EXPECT_EQ(*keymap.keyFor(keysyms[Parlo::TextKeymap::capacity - 2]), 255u - 8u);
     EXPECT_TRUE(keymap.text().endsWith('\0'));
+}
+
+// The keymap as an X server under XWayland gets it: the compositor reads it with xkbcommon and
+// passes on its own rewriting, which XWayland compiles with xkbcomp. The server takes the result
+// only when it has every part it needs, among them virtual modifiers and a compatibility map;
+// otherwise it falls back to its default layout and X clients type that layout's characters.
+TEST(TextKeymap, KeepsEveryPartAnXServerNeedsThroughTheCompositor) {
+    const QString xkbcomp = QStandardPaths::findExecutable(QStringLiteral("xkbcomp"));
+    if (xkbcomp.isEmpty())
+        GTEST_SKIP() << "xkbcomp is not installed";
+    const auto keymap = Parlo::TextKeymap::forKeysyms({'G', 0xfc, 0x1002014, 0x100672c, 0x101f600});
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+    xkb_keymap* compiled = xkb_keymap_new_from_string(
+        context, keymap.text().constData(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    ASSERT_NE(compiled, nullptr);
+    char* rewritten = xkb_keymap_get_as_string(compiled, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const QByteArray passedOn(rewritten);
+    free(rewritten);
+    xkb_keymap_unref(compiled);
+    xkb_context_unref(context);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString xkm = folder.filePath(QStringLiteral("keymap.xkm"));
+    QProcess toXkm;
+    toXkm.start(xkbcomp, {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-xkm"),
+                          QStringLiteral("-"), xkm});
+    toXkm.write(passedOn);
+    toXkm.closeWriteChannel();
+    ASSERT_TRUE(toXkm.waitForFinished(10000));
+    ASSERT_EQ(toXkm.exitCode(), 0) << toXkm.readAllStandardError().toStdString();
+    QProcess back;
+    back.start(xkbcomp, {QStringLiteral("-xkb"), xkm, QStringLiteral("-")});
+    ASSERT_TRUE(back.waitForFinished(10000));
+    const QString server = QString::fromUtf8(back.readAllStandardOutput());
+    EXPECT_EQ(back.exitCode(), 0) << back.readAllStandardError().toStdString();
+    const auto section = [&server](const QString& name) {
+        const qsizetype at = server.indexOf(name);
+        return at < 0 ? QString() : server.mid(at, server.indexOf(QStringLiteral("\n};"), at) - at);
+    };
+    EXPECT_TRUE(section(QStringLiteral("xkb_types")).contains(QStringLiteral("virtual_modifiers")))
+        << server.toStdString();
+    EXPECT_TRUE(section(QStringLiteral("xkb_compatibility")).contains(QStringLiteral("interpret")))
+        << server.toStdString();
+    EXPECT_TRUE(section(QStringLiteral("xkb_symbols")).contains(QStringLiteral("U0001F600")))
+        << server.toStdString();
 }
 
 class VirtualKeyboardRefused : public VirtualKeyboardTyping {

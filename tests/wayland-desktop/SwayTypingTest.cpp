@@ -54,9 +54,6 @@ TEST_F(SwayTyping, ExactTextAndUndoInNativeGtk) {
 }
 
 TEST_F(SwayTyping, ExactTextAndUndoInGtkUnderXWayland) {
-    // Seen on sway 1.7 with XWayland 22.1: the X client reads the keys through the default
-    // layout, not through the text's keymap ("1234…" arrives for the text's first characters).
-    GTEST_SKIP() << "X clients under XWayland do not get the text's keymap yet";
     typeAndUndo(true);
 }
 

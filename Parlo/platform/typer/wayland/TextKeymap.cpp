@@ -32,7 +32,10 @@ TextKeymap TextKeymap::forKeysyms(const std::vector<unsigned long>& keysyms) {
             keymap.keysyms_.push_back(keysym);
     }
     // Only what a client needs to turn a key into its keysym: key names, one single-level type,
-    // no modifier behaviour.
+    // no modifier behaviour. XWayland compiles the keymap it is given with xkbcomp and takes it
+    // only when the result has virtual modifiers and a compatibility map, else it silently falls
+    // back to its default layout: one unused virtual modifier and one interpretation that does
+    // nothing give it both.
     QByteArray codes, symbols;
     for (std::size_t i = 0; i < keymap.keysyms_.size(); ++i) {
         const QByteArray code = QByteArray::number(quint32(firstKeycode + i));
@@ -46,12 +49,15 @@ TextKeymap TextKeymap::forKeysyms(const std::vector<unsigned long>& keysyms) {
                    codes +
                    "};\n"
                    "xkb_types \"parlo\" {\n"
+                   "    virtual_modifiers Parlo;\n"
                    "    type \"ONE_LEVEL\" {\n"
                    "        modifiers = none;\n"
                    "        level_name[Level1] = \"Any\";\n"
                    "    };\n"
                    "};\n"
                    "xkb_compatibility \"parlo\" {\n"
+                   "    virtual_modifiers Parlo;\n"
+                   "    interpret VoidSymbol { action = NoAction(); };\n"
                    "};\n"
                    "xkb_symbols \"parlo\" {\n" +
                    symbols +
