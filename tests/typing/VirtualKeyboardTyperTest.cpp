@@ -164,6 +164,24 @@ TEST_F(VirtualKeyboardTyping, ReusesAKeymapThatHoldsTheNextText) {
     EXPECT_EQ(now.keymaps, 2);
 }
 
+// An X client under XWayland that falls behind reads earlier keys through the newest keymap.
+TEST_F(VirtualKeyboardTyping, ANewKeymapKeepsTheKeysOfTheOneBefore) {
+    type(QString::fromUtf8("Grüße"));
+    type(QString::fromUtf8("日本 😀"));
+    type(QStringLiteral("xyz"));
+    const auto requests = compositor_->requests();
+    const auto lastKeymap = std::find_if(requests.rbegin(), requests.rend(), [](const Request& r) {
+        return r.kind == Request::Kind::keymap;
+    });
+    ASSERT_NE(lastKeymap, requests.rend());
+    QList<Request> readLate = {*lastKeymap};
+    for (const Request& request : requests)
+        if (request.kind == Request::Kind::key)
+            readLate.append(request);
+    EXPECT_EQ(TypedText(readLate).text, U"Grüße日本 😀xyz");
+    EXPECT_EQ(typed().keymaps, 3);
+}
+
 TEST_F(VirtualKeyboardTyping, ClearsModifiersAndLetsTheKeymapSettleBeforeKeys) {
     constexpr auto dispatchJitter = std::chrono::milliseconds(5);
     type(QString::fromUtf8("Grüße"));
@@ -254,6 +272,8 @@ TEST(TextKeymap, GivesEveryCharacterAKeyUpToItsCapacity) {
 // passes on its own rewriting, which XWayland compiles with xkbcomp. The server takes the result
 // only when it has every part it needs, among them virtual modifiers and a compatibility map;
 // otherwise it falls back to its default layout and X clients type that layout's characters.
+// Qt, which reads the server's keymap back with xkbcommon-x11, types nothing unless the canonical
+// types have levels and there is an indicator.
 TEST(TextKeymap, KeepsEveryPartAnXServerNeedsThroughTheCompositor) {
     const QString xkbcomp = QStandardPaths::findExecutable(QStringLiteral("xkbcomp"));
     if (xkbcomp.isEmpty())
@@ -291,6 +311,11 @@ TEST(TextKeymap, KeepsEveryPartAnXServerNeedsThroughTheCompositor) {
     EXPECT_TRUE(section(QStringLiteral("xkb_types")).contains(QStringLiteral("virtual_modifiers")))
         << server.toStdString();
     EXPECT_TRUE(section(QStringLiteral("xkb_compatibility")).contains(QStringLiteral("interpret")))
+        << server.toStdString();
+    // What X clients that read the server's keymap through xkbcommon-x11 (Qt) insist on.
+    for (const char* type : {"\"TWO_LEVEL\"", "\"ALPHABETIC\"", "\"KEYPAD\""})
+        EXPECT_TRUE(section(QStringLiteral("xkb_types")).contains(QLatin1String(type))) << type;
+    EXPECT_TRUE(section(QStringLiteral("xkb_compatibility")).contains(QStringLiteral("indicator")))
         << server.toStdString();
     EXPECT_TRUE(section(QStringLiteral("xkb_symbols")).contains(QStringLiteral("U0001F600")))
         << server.toStdString();
