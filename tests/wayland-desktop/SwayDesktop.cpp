@@ -226,21 +226,41 @@ QString SwayDesktop::makeUserFolder(const QString& name) const {
     return path;
 }
 
-SwayDesktop::Target SwayDesktop::startTextTarget(bool xwayland, bool accessible) {
+SwayDesktop::Target SwayDesktop::startTextTarget(bool xwayland, bool accessible, Toolkit toolkit) {
     ++targets_;
     Target target{QStringLiteral("parlo-target-%1").arg(targets_),
-                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_)};
-    const QString script = QStringLiteral(PARLO_GTK_TEXT_TARGET);
-    const QString command =
-        QStringLiteral("exec env GDK_BACKEND=%1 %2python3 %3 --out %4 --title %5")
-            .arg(xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"),
-                 accessible ? QString() : QStringLiteral("NO_AT_BRIDGE=1 "), shellQuoted(script),
-                 shellQuoted(target.textFile), shellQuoted(target.title));
+                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_),
+                  folder_ + QStringLiteral("/target-%1.focus").arg(targets_)};
+    const QString files = QStringLiteral("--title %1 --focus-out %2")
+                              .arg(shellQuoted(target.title), shellQuoted(target.focusFile));
+    QString command;
+    if (toolkit == Toolkit::gtk3)
+        command = QStringLiteral("exec env GDK_BACKEND=%1 %2python3 %3 --out %4 %5")
+                      .arg(xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"),
+                           accessible ? QString() : QStringLiteral("NO_AT_BRIDGE=1 "),
+                           shellQuoted(QStringLiteral(PARLO_GTK_TEXT_TARGET)),
+                           shellQuoted(target.textFile), files);
+    else
+        command =
+            QStringLiteral("exec env QT_QPA_PLATFORM=%1 %2%3 --text-out %4 %5")
+                .arg(xwayland ? QStringLiteral("xcb") : QStringLiteral("wayland"),
+                     accessible ? QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ") : QString(),
+                     shellQuoted(QStringLiteral(PARLO_QT_TEXT_TARGET)),
+                     shellQuoted(target.textFile), files);
     swaymsg({QStringLiteral("exec"), command});
+    // Under XWayland the X server gives the window the focus a moment after sway does.
     ParloBench::waitUntil(
-        [&] { return QFile::exists(target.textFile) && focusedTitle() == target.title; },
+        [&] {
+            return QFile::exists(target.textFile) && keptFocus(target) &&
+                   focusedTitle() == target.title;
+        },
         startTimeoutMs, QStringLiteral("the focused window ") + target.title);
     return target;
+}
+
+bool SwayDesktop::keptFocus(const Target& target) const {
+    QFile file(target.focusFile);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "1 0";
 }
 
 QString SwayDesktop::textOf(const Target& target) const {

@@ -12,14 +12,19 @@ namespace ParloTesting {
 
 // A headless sway session with XWayland, started as an unprivileged user (sway refuses root:
 // under root it runs as the user `parlo-bench`, or $PARLO_BENCH_USER), in a folder of its own
-// under /tmp that is its HOME and XDG_RUNTIME_DIR. Targets are GTK 3 text windows, native or
-// under XWayland, that write their text to a file after every change. Throws
-// ParloBench::BenchError when something does not start.
+// under /tmp that is its HOME and XDG_RUNTIME_DIR. Targets are GTK 3 and Qt text windows, native
+// or under XWayland, that write their text and their focus to files whenever these change.
+// Throws ParloBench::BenchError when something does not start.
 class SwayDesktop {
 public:
+    enum class Toolkit {
+        gtk3, // a Gtk.TextView (gtk_text_target.py)
+        qt,   // the area of parlo_bench_target, Qt Widgets
+    };
     struct Target {
         QString title;
         QString textFile;
+        QString focusFile; // "<has the focus: 0 or 1> <times it lost it>"
     };
 
     // Why no sway session can be started here; empty when one can.
@@ -47,10 +52,13 @@ public:
                                                   int timeoutMs = 10000) const;
     // Makes folder()/`name`, owned by the session's user, and returns its path.
     QString makeUserFolder(const QString& name) const;
-    // Opens a text window and waits until it has the keyboard focus. An `accessible` one joins
-    // the accessibility bus, as the user's applications do.
-    Target startTextTarget(bool xwayland, bool accessible = false);
+    // Opens a text window and waits until it has the keyboard focus, as sway's tree and the
+    // window itself tell. An `accessible` one joins the accessibility bus, as the user's
+    // applications do.
+    Target startTextTarget(bool xwayland, bool accessible = false, Toolkit toolkit = Toolkit::gtk3);
     QString textOf(const Target& target) const;
+    // Whether the target's window has the keyboard focus and never lost it since it had it first.
+    bool keptFocus(const Target& target) const;
     // The target's text once it equals `expected`, or as it is after `timeoutMs`.
     QString waitForText(const Target& target, const QString& expected, int timeoutMs) const;
     // The title of the window with the keyboard focus, from sway's tree.

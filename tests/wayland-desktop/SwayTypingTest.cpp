@@ -12,7 +12,13 @@ namespace {
 
 constexpr int arrivalTimeoutMs = 10000;
 
-class SwayTyping : public SwaySuite {
+struct TypingTarget {
+    const char* name;
+    SwayDesktop::Toolkit toolkit;
+    bool xwayland;
+};
+
+class SwayTyping : public SwaySuite, public testing::WithParamInterface<TypingTarget> {
 protected:
     static void SetUpTestSuite() {
         startDesktop();
@@ -24,38 +30,39 @@ protected:
         stopDesktop();
     }
 
-    // Types each text in turn into a new target and checks that it arrived exactly, then takes
-    // the last one back with Backspace the way undo does.
-    void typeAndUndo(bool xwayland) {
-        const auto target = desktop_->startTextTarget(xwayland);
-        QString expected;
-        for (const auto& sample : WaylandTyping::samples()) {
-            WaylandTyping::type(*typer_, sample.text);
-            expected += sample.text;
-            EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
-                      expected.toStdString())
-                << sample.name;
-            expected = desktop_->textOf(target);
-        }
-        const QString last = WaylandTyping::samples().front().text;
-        WaylandTyping::type(*typer_, last);
-        WaylandTyping::undo(*typer_, last);
-        EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
-                  expected.toStdString())
-            << "after undo";
-    }
-
     static inline ParloCore::SystemClock clock_;
     static inline std::unique_ptr<Parlo::VirtualKeyboardTyper> typer_;
 };
 
-TEST_F(SwayTyping, ExactTextAndUndoInNativeGtk) {
-    typeAndUndo(false);
+// Types each text in turn and checks that it arrived exactly, then takes the last one back with
+// Backspace the way undo does.
+TEST_P(SwayTyping, ExactTextAndUndo) {
+    const auto target = desktop_->startTextTarget(GetParam().xwayland, false, GetParam().toolkit);
+    QString expected;
+    for (const auto& sample : WaylandTyping::samples()) {
+        WaylandTyping::type(*typer_, sample.text);
+        expected += sample.text;
+        EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
+                  expected.toStdString())
+            << sample.name;
+        expected = desktop_->textOf(target);
+    }
+    const QString last = WaylandTyping::samples().front().text;
+    WaylandTyping::type(*typer_, last);
+    WaylandTyping::undo(*typer_, last);
+    EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
+              expected.toStdString())
+        << "after undo";
+    EXPECT_TRUE(desktop_->keptFocus(target));
 }
 
-TEST_F(SwayTyping, ExactTextAndUndoInGtkUnderXWayland) {
-    typeAndUndo(true);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SwayTyping,
+    testing::Values(TypingTarget{"NativeGtk", SwayDesktop::Toolkit::gtk3, false},
+                    TypingTarget{"GtkUnderXWayland", SwayDesktop::Toolkit::gtk3, true},
+                    TypingTarget{"NativeQt", SwayDesktop::Toolkit::qt, false},
+                    TypingTarget{"QtUnderXWayland", SwayDesktop::Toolkit::qt, true}),
+    [](const testing::TestParamInfo<TypingTarget>& info) { return info.param.name; });
 
 } // namespace
 } // namespace ParloTesting
