@@ -12,13 +12,7 @@ namespace {
 
 constexpr int arrivalTimeoutMs = 10000;
 
-struct TypingTarget {
-    const char* name;
-    SwayDesktop::Toolkit toolkit;
-    bool xwayland;
-};
-
-class SwayTyping : public SwaySuite, public testing::WithParamInterface<TypingTarget> {
+class SwayTyping : public SwaySuite, public testing::WithParamInterface<SwayTargetKind> {
 protected:
     static void SetUpTestSuite() {
         startDesktop();
@@ -56,13 +50,7 @@ TEST_P(SwayTyping, ExactTextAndUndo) {
     EXPECT_TRUE(desktop_->keptFocus(target));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, SwayTyping,
-    testing::Values(TypingTarget{"NativeGtk", SwayDesktop::Toolkit::gtk3, false},
-                    TypingTarget{"GtkUnderXWayland", SwayDesktop::Toolkit::gtk3, true},
-                    TypingTarget{"NativeQt", SwayDesktop::Toolkit::qt, false},
-                    TypingTarget{"QtUnderXWayland", SwayDesktop::Toolkit::qt, true}),
-    [](const testing::TestParamInfo<TypingTarget>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, SwayTyping, swayTargetKinds(), swayTargetName);
 
 } // namespace
 } // namespace ParloTesting
