@@ -6,6 +6,8 @@
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/dictation/SystemClock.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -162,6 +164,24 @@ TEST_F(VirtualKeyboardTyping, ReusesAKeymapThatHoldsTheNextText) {
     EXPECT_EQ(now.keymaps, 2);
 }
 
+// An X client under XWayland that falls behind reads earlier keys through the newest keymap.
+TEST_F(VirtualKeyboardTyping, ANewKeymapKeepsTheKeysOfTheOneBefore) {
+    type(QString::fromUtf8("Grüße"));
+    type(QString::fromUtf8("日本 😀"));
+    type(QStringLiteral("xyz"));
+    const auto requests = compositor_->requests();
+    const auto lastKeymap = std::find_if(requests.rbegin(), requests.rend(), [](const Request& r) {
+        return r.kind == Request::Kind::keymap;
+    });
+    ASSERT_NE(lastKeymap, requests.rend());
+    QList<Request> readLate = {*lastKeymap};
+    for (const Request& request : requests)
+        if (request.kind == Request::Kind::key)
+            readLate.append(request);
+    EXPECT_EQ(TypedText(readLate).text, U"Grüße日本 😀xyz");
+    EXPECT_EQ(typed().keymaps, 3);
+}
+
 TEST_F(VirtualKeyboardTyping, ClearsModifiersAndLetsTheKeymapSettleBeforeKeys) {
     constexpr auto dispatchJitter = std::chrono::milliseconds(5);
     type(QString::fromUtf8("Grüße"));
@@ -246,6 +266,59 @@ TEST(TextKeymap, GivesEveryCharacterAKeyUpToItsCapacity) {
     EXPECT_FALSE(keymap.keyFor(keysyms[Parlo::TextKeymap::capacity - 1]).has_value());
     EXPECT_EQ(*keymap.keyFor(keysyms[Parlo::TextKeymap::capacity - 2]), 255u - 8u);
     EXPECT_TRUE(keymap.text().endsWith('\0'));
+}
+
+// The keymap as an X server under XWayland gets it: the compositor reads it with xkbcommon and
+// passes on its own rewriting, which XWayland compiles with xkbcomp. The server takes the result
+// only when it has every part it needs, among them virtual modifiers and a compatibility map;
+// otherwise it falls back to its default layout and X clients type that layout's characters.
+// Qt, which reads the server's keymap back with xkbcommon-x11, types nothing unless the canonical
+// types have levels and there is an indicator.
+TEST(TextKeymap, KeepsEveryPartAnXServerNeedsThroughTheCompositor) {
+    const QString xkbcomp = QStandardPaths::findExecutable(QStringLiteral("xkbcomp"));
+    if (xkbcomp.isEmpty())
+        GTEST_SKIP() << "xkbcomp is not installed";
+    const auto keymap = Parlo::TextKeymap::forKeysyms({'G', 0xfc, 0x1002014, 0x100672c, 0x101f600});
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+    xkb_keymap* compiled = xkb_keymap_new_from_string(
+        context, keymap.text().constData(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    ASSERT_NE(compiled, nullptr);
+    char* rewritten = xkb_keymap_get_as_string(compiled, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const QByteArray passedOn(rewritten);
+    free(rewritten);
+    xkb_keymap_unref(compiled);
+    xkb_context_unref(context);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString xkm = folder.filePath(QStringLiteral("keymap.xkm"));
+    QProcess toXkm;
+    toXkm.start(xkbcomp, {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-xkm"),
+                          QStringLiteral("-"), xkm});
+    toXkm.write(passedOn);
+    toXkm.closeWriteChannel();
+    ASSERT_TRUE(toXkm.waitForFinished(10000));
+    ASSERT_EQ(toXkm.exitCode(), 0) << toXkm.readAllStandardError().toStdString();
+    QProcess back;
+    back.start(xkbcomp, {QStringLiteral("-xkb"), xkm, QStringLiteral("-")});
+    ASSERT_TRUE(back.waitForFinished(10000));
+    const QString server = QString::fromUtf8(back.readAllStandardOutput());
+    EXPECT_EQ(back.exitCode(), 0) << back.readAllStandardError().toStdString();
+    const auto section = [&server](const QString& name) {
+        const qsizetype at = server.indexOf(name);
+        return at < 0 ? QString() : server.mid(at, server.indexOf(QStringLiteral("\n};"), at) - at);
+    };
+    EXPECT_TRUE(section(QStringLiteral("xkb_types")).contains(QStringLiteral("virtual_modifiers")))
+        << server.toStdString();
+    EXPECT_TRUE(section(QStringLiteral("xkb_compatibility")).contains(QStringLiteral("interpret")))
+        << server.toStdString();
+    // What X clients that read the server's keymap through xkbcommon-x11 (Qt) insist on.
+    for (const char* type : {"\"TWO_LEVEL\"", "\"ALPHABETIC\"", "\"KEYPAD\""})
+        EXPECT_TRUE(section(QStringLiteral("xkb_types")).contains(QLatin1String(type))) << type;
+    EXPECT_TRUE(section(QStringLiteral("xkb_compatibility")).contains(QStringLiteral("indicator")))
+        << server.toStdString();
+    EXPECT_TRUE(section(QStringLiteral("xkb_symbols")).contains(QStringLiteral("U0001F600")))
+        << server.toStdString();
 }
 
 class VirtualKeyboardRefused : public VirtualKeyboardTyping {

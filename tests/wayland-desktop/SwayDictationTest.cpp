@@ -16,7 +16,7 @@ const QString sentence = QStringLiteral(
 
 // Whole dictations with the real parlo in one sway session for the whole binary: starting the
 // compositor, the sound server and parlo costs seconds.
-class SwayDictations : public SwaySuite {
+class SwayDictations : public SwaySuite, public testing::WithParamInterface<SwayTargetKind> {
 protected:
     static void SetUpTestSuite() {
         startDesktop(SwayDictation::bindings());
@@ -48,14 +48,17 @@ protected:
     static inline std::unique_ptr<SwayDictation> dictation_;
 };
 
-TEST_F(SwayDictations, HoldSpeakReleaseTypesTheTranscriptIntoNativeGtk) {
-    const auto target = desktop_->startTextTarget(false, true);
+TEST_P(SwayDictations, HoldSpeakReleaseTypesTheTranscript) {
+    const auto target = desktop_->startTextTarget(GetParam().xwayland, true, GetParam().toolkit);
     const auto result = dictation_->run(target, speech_);
     EXPECT_GE(wordsHeard(result.text) * 2, sentence.split(u' ').size())
         << "typed: " << result.text.toStdString();
-    // The capture panel never took the keyboard.
+    // The capture panel never took the keyboard, as the compositor and the window tell.
     EXPECT_EQ(desktop_->focusedTitle().toStdString(), target.title.toStdString());
+    EXPECT_TRUE(desktop_->keptFocus(target));
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, SwayDictations, swayTargetKinds(), swayTargetName);
 
 } // namespace
 } // namespace ParloTesting

@@ -5,8 +5,28 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace ParloTesting {
+
+// A text window the scenarios type into: GTK 3 or Qt, native or under XWayland.
+struct SwayTargetKind {
+    const char* name;
+    SwayDesktop::Toolkit toolkit;
+    bool xwayland;
+};
+
+// Every kind, for INSTANTIATE_TEST_SUITE_P with swayTargetName.
+inline auto swayTargetKinds() {
+    return testing::Values(SwayTargetKind{"NativeGtk", SwayDesktop::Toolkit::gtk3, false},
+                           SwayTargetKind{"GtkUnderXWayland", SwayDesktop::Toolkit::gtk3, true},
+                           SwayTargetKind{"NativeQt", SwayDesktop::Toolkit::qt, false},
+                           SwayTargetKind{"QtUnderXWayland", SwayDesktop::Toolkit::qt, true});
+}
+
+inline std::string swayTargetName(const testing::TestParamInfo<SwayTargetKind>& info) {
+    return info.param.name;
+}
 
 // The frame of a suite that shares one sway session (starting it costs seconds): every test
 // skips, saying why, where sway cannot start.

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int arrivalTimeoutMs = 10000;
 
-class SwayTyping : public SwaySuite {
+class SwayTyping : public SwaySuite, public testing::WithParamInterface<SwayTargetKind> {
 protected:
     static void SetUpTestSuite() {
         startDesktop();
@@ -24,41 +24,33 @@ protected:
         stopDesktop();
     }
 
-    // Types each text in turn into a new target and checks that it arrived exactly, then takes
-    // the last one back with Backspace the way undo does.
-    void typeAndUndo(bool xwayland) {
-        const auto target = desktop_->startTextTarget(xwayland);
-        QString expected;
-        for (const auto& sample : WaylandTyping::samples()) {
-            WaylandTyping::type(*typer_, sample.text);
-            expected += sample.text;
-            EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
-                      expected.toStdString())
-                << sample.name;
-            expected = desktop_->textOf(target);
-        }
-        const QString last = WaylandTyping::samples().front().text;
-        WaylandTyping::type(*typer_, last);
-        WaylandTyping::undo(*typer_, last);
-        EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
-                  expected.toStdString())
-            << "after undo";
-    }
-
     static inline ParloCore::SystemClock clock_;
     static inline std::unique_ptr<Parlo::VirtualKeyboardTyper> typer_;
 };
 
-TEST_F(SwayTyping, ExactTextAndUndoInNativeGtk) {
-    typeAndUndo(false);
+// Types each text in turn and checks that it arrived exactly, then takes the last one back with
+// Backspace the way undo does.
+TEST_P(SwayTyping, ExactTextAndUndo) {
+    const auto target = desktop_->startTextTarget(GetParam().xwayland, false, GetParam().toolkit);
+    QString expected;
+    for (const auto& sample : WaylandTyping::samples()) {
+        WaylandTyping::type(*typer_, sample.text);
+        expected += sample.text;
+        EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
+                  expected.toStdString())
+            << sample.name;
+        expected = desktop_->textOf(target);
+    }
+    const QString last = WaylandTyping::samples().front().text;
+    WaylandTyping::type(*typer_, last);
+    WaylandTyping::undo(*typer_, last);
+    EXPECT_EQ(desktop_->waitForText(target, expected, arrivalTimeoutMs).toStdString(),
+              expected.toStdString())
+        << "after undo";
+    EXPECT_TRUE(desktop_->keptFocus(target));
 }
 
-TEST_F(SwayTyping, ExactTextAndUndoInGtkUnderXWayland) {
-    // Seen on sway 1.7 with XWayland 22.1: the X client reads the keys through the default
-    // layout, not through the text's keymap ("1234…" arrives for the text's first characters).
-    GTEST_SKIP() << "X clients under XWayland do not get the text's keymap yet";
-    typeAndUndo(true);
-}
+INSTANTIATE_TEST_SUITE_P(Targets, SwayTyping, swayTargetKinds(), swayTargetName);
 
 } // namespace
 } // namespace ParloTesting

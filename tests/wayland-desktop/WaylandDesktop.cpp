@@ -22,10 +22,6 @@ QByteArray benchUser() {
     return named.isEmpty() ? QByteArrayLiteral("parlo-bench") : named;
 }
 
-QString activeFileOf(const WaylandDesktop::Target& target) {
-    return target.textFile + QStringLiteral(".active");
-}
-
 } // namespace
 
 const QString WaylandDesktop::systemPath =
@@ -121,27 +117,50 @@ QString WaylandDesktop::makeUserFolder(const QString& name) const {
     return path;
 }
 
-WaylandDesktop::Target WaylandDesktop::startTextTarget(bool xwayland, bool accessible) {
+WaylandDesktop::Target WaylandDesktop::startTextTarget(bool xwayland, bool accessible,
+                                                       Toolkit toolkit) {
     ++targets_;
     Target target{QStringLiteral("parlo-target-%1").arg(targets_),
-                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_)};
-    QStringList environment{QStringLiteral("GDK_BACKEND=") +
-                            (xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"))};
-    if (!accessible)
-        environment << QStringLiteral("NO_AT_BRIDGE=1");
-    startInSession(target.title,
-                   {systemPython, QStringLiteral(PARLO_GTK_TEXT_TARGET), QStringLiteral("--out"),
-                    target.textFile, QStringLiteral("--title"), target.title,
-                    QStringLiteral("--active-out"), activeFileOf(target)},
-                   environment);
-    ParloBench::waitUntil([&] { return QFile::exists(target.textFile) && hasFocus(target); },
-                          startTimeoutMs, QStringLiteral("the focused window ") + target.title);
+                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_),
+                  folder_ + QStringLiteral("/target-%1.focus").arg(targets_)};
+    const QStringList files{QStringLiteral("--title"), target.title, QStringLiteral("--focus-out"),
+                            target.focusFile};
+    if (toolkit == Toolkit::gtk3) {
+        QStringList environment{QStringLiteral("GDK_BACKEND=") +
+                                (xwayland ? QStringLiteral("x11") : QStringLiteral("wayland"))};
+        if (!accessible)
+            environment << QStringLiteral("NO_AT_BRIDGE=1");
+        startInSession(target.title,
+                       QStringList{systemPython, QStringLiteral(PARLO_GTK_TEXT_TARGET),
+                                   QStringLiteral("--out"), target.textFile} +
+                           files,
+                       environment);
+    } else {
+        QStringList environment{QStringLiteral("QT_QPA_PLATFORM=") +
+                                (xwayland ? QStringLiteral("xcb") : QStringLiteral("wayland"))};
+        if (accessible)
+            environment << QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+        startInSession(target.title,
+                       QStringList{QStringLiteral(PARLO_QT_TEXT_TARGET),
+                                   QStringLiteral("--text-out"), target.textFile} +
+                           files,
+                       environment);
+    }
+    // Under XWayland the X server gives the window the focus a moment after the compositor does.
+    ParloBench::waitUntil(
+        [&] { return QFile::exists(target.textFile) && keptFocus(target) && hasFocus(target); },
+        startTimeoutMs, QStringLiteral("the focused window ") + target.title);
     return target;
 }
 
 bool WaylandDesktop::hasFocus(const Target& target) const {
-    QFile file(activeFileOf(target));
-    return file.open(QIODevice::ReadOnly) && file.readAll() == "1";
+    QFile file(target.focusFile);
+    return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("1 ");
+}
+
+bool WaylandDesktop::keptFocus(const Target& target) const {
+    QFile file(target.focusFile);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "1 0";
 }
 
 QString WaylandDesktop::textOf(const Target& target) const {

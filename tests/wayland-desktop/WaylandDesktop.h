@@ -14,16 +14,21 @@ namespace ParloTesting {
 
 // What every headless compositor session of the tests shares: a folder of its own under /tmp
 // that is its HOME and XDG_RUNTIME_DIR, the programs started in it (ended when the session
-// ends), and the GTK 3 text windows that serve as targets, native or under XWayland, writing
-// their text to a file after every change; the bench's other targets (BenchTarget) run in it too,
-// Qt ones under XWayland. Under root the session's programs may run as the
-// user `parlo-bench` (or $PARLO_BENCH_USER). Throws ParloBench::BenchError when something does
+// ends), and the GTK 3 and Qt text windows that serve as targets, native or under XWayland,
+// writing their text and their focus to files whenever these change; the bench's other targets
+// (BenchTarget) run in it too, Qt ones under XWayland. Under root the session's programs may run as
+// the user `parlo-bench` (or $PARLO_BENCH_USER). Throws ParloBench::BenchError when something does
 // not start.
 class WaylandDesktop : public ParloBench::TargetHost {
 public:
+    enum class Toolkit {
+        gtk3, // a Gtk.TextView (gtk_text_target.py)
+        qt,   // the area of parlo_bench_target, Qt Widgets
+    };
     struct Target {
         QString title;
         QString textFile;
+        QString focusFile; // "<has the focus: 0 or 1> <times it lost it>"
     };
 
     ~WaylandDesktop() override;
@@ -42,17 +47,21 @@ public:
                                                   int timeoutMs = 10000) const;
     // Makes folder()/`name`, owned by the session's user, and returns its path.
     QString makeUserFolder(const QString& name) const;
-    // Opens a text window and waits until it has the keyboard focus. An `accessible` one joins
-    // the accessibility bus, as the user's applications do.
-    Target startTextTarget(bool xwayland, bool accessible = false);
+    // Opens a text window and waits until it has the keyboard focus, as the compositor and the
+    // window itself tell. An `accessible` one joins the accessibility bus, as the user's
+    // applications do.
+    Target startTextTarget(bool xwayland, bool accessible = false, Toolkit toolkit = Toolkit::gtk3);
     QString textOf(const Target& target) const;
     // The target's text once it equals `expected`, or as it is after `timeoutMs`.
     QString waitForText(const Target& target, const QString& expected, int timeoutMs) const;
     // The text `read` gives once it equals `expected`, or as it is after `timeoutMs`.
     static QString waitForText(const std::function<QString()>& read, const QString& expected,
                                int timeoutMs);
-    // Whether the target's window has the keyboard focus, as the window itself last said.
+    // Whether the target's window has the keyboard focus, as the compositor tells (by default,
+    // as the window itself last said).
     virtual bool hasFocus(const Target& target) const;
+    // Whether the target's window has the keyboard focus and never lost it since it had it first.
+    bool keptFocus(const Target& target) const;
     const QString& folder() const { return folder_; }
 
     QString filePath(const QString& name) const override { return folder_ + u'/' + name; }

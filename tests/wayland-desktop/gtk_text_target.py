@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A GTK 3 window with one multi-line text view that has the keyboard focus. After every change
 the view's whole text is written to the file given by --out (replaced atomically), so that a test
-can read what arrived; with --active-out, whether the window has the keyboard focus ("1" or "0")
-is written to that file whenever it changes. GDK_BACKEND chooses native Wayland or X11
-(XWayland)."""
+can read what arrived; the file given by --focus-out says whether the window has the keyboard
+focus and how often it lost it ("1 0": has it, never lost it). GDK_BACKEND chooses native
+Wayland or X11 (XWayland)."""
 
 import argparse
 import os
@@ -18,7 +18,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
     parser.add_argument("--title", required=True)
-    parser.add_argument("--active-out")
+    parser.add_argument("--focus-out", required=True)
     args = parser.parse_args()
 
     window = Gtk.Window(title=args.title)
@@ -35,19 +35,25 @@ def main():
     def write(_buffer=None):
         replace(args.out, text.get_text(text.get_start_iter(), text.get_end_iter(), True))
 
-    def write_active(_window=None, _property=None):
-        replace(args.active_out, "1" if window.is_active() else "0")
+    losses = 0
+    focused = False
+
+    def write_focus(*_args):
+        nonlocal losses, focused
+        now = window.is_active()
+        if focused and not now:
+            losses += 1
+        focused = now
+        replace(args.focus_out, "%d %d" % (int(focused), losses))
 
     text.connect("changed", write)
-    if args.active_out:
-        window.connect("notify::is-active", write_active)
+    window.connect("notify::is-active", write_focus)
     window.add(view)
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
     view.grab_focus()
     write()
-    if args.active_out:
-        write_active()
+    write_focus()
     Gtk.main()
 
 

@@ -1,10 +1,12 @@
 #include "TargetWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <time.h>
 
 namespace {
@@ -13,6 +15,12 @@ double monotonicMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+void replaceFile(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+        file.commit();
 }
 
 QJsonValue optionalTime(const std::optional<double>& milliseconds) {
@@ -44,6 +52,30 @@ TargetWindow::TargetWindow()
     layout->addRow(QStringLiteral("Password"), password_);
     layout->addRow(button_);
     resize(480, 320);
+}
+
+void TargetWindow::mirrorArea(const QString& textPath, const QString& focusPath) {
+    connect(area_, &QPlainTextEdit::textChanged, this,
+            [this, textPath] { replaceFile(textPath, area_->toPlainText().toUtf8()); });
+    replaceFile(textPath, area_->toPlainText().toUtf8());
+    focusPath_ = focusPath;
+    area_->setFocus();
+    writeFocus();
+}
+
+void TargetWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !focusPath_.isEmpty())
+        writeFocus();
+}
+
+void TargetWindow::writeFocus() {
+    const bool now = isActiveWindow();
+    if (focused_ && !now)
+        ++focusLosses_;
+    focused_ = now;
+    replaceFile(focusPath_,
+                QByteArray::number(int(focused_)) + ' ' + QByteArray::number(focusLosses_));
 }
 
 QWidget* TargetWindow::field(const QString& name) const {

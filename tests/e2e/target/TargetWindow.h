@@ -26,6 +26,13 @@ public:
     bool hasFocusOn(const QString& name) const;
     bool setText(const QString& name, const QString& text);
     bool setCaret(const QString& name, int position);
+    // From now on writes the area's text to `textPath` after every change, and "<has the focus:
+    // 0 or 1> <times it lost it>" to `focusPath` whenever the window's focus changes (each file
+    // replaced whole), for benches that read files rather than ask over the socket.
+    void mirrorArea(const QString& textPath, const QString& focusPath);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Changes {
@@ -41,6 +48,11 @@ private:
     QPlainTextEdit* area_;
     QLineEdit* password_;
     QPushButton* button_;
+    void writeFocus();
+
     int clicks_ = 0;
+    QString focusPath_;
+    bool focused_ = false;
+    int focusLosses_ = 0;
     QHash<QString, Changes> changes_;
 };

@@ -16,9 +16,26 @@ int main(int argc, char* argv[]) {
         QStringLiteral("socket"), QStringLiteral("Local socket for report and focus requests."),
         QStringLiteral("path"));
     parser.addOption(socketOption);
+    const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("Window title."),
+                                         QStringLiteral("title"));
+    parser.addOption(titleOption);
+    const QCommandLineOption textOption(
+        QStringLiteral("text-out"),
+        QStringLiteral("File the area's text is written to after every change."),
+        QStringLiteral("path"));
+    parser.addOption(textOption);
+    const QCommandLineOption focusOption(
+        QStringLiteral("focus-out"),
+        QStringLiteral("File that says whether the window has the focus and how often it lost it."),
+        QStringLiteral("path"));
+    parser.addOption(focusOption);
     parser.process(app);
 
     TargetWindow window;
+    if (parser.isSet(titleOption))
+        window.setWindowTitle(parser.value(titleOption));
+    if (parser.isSet(textOption) && parser.isSet(focusOption))
+        window.mirrorArea(parser.value(textOption), parser.value(focusOption));
     window.show();
     TargetServer server(window);
     if (parser.isSet(socketOption) && !server.listen(parser.value(socketOption))) {

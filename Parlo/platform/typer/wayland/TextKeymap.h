@@ -15,8 +15,11 @@ public:
     static constexpr std::size_t capacity = 247;
 
     // A keymap for the first keysyms of `keysyms`, in order and without repeats, that fit beside
-    // Backspace.
-    static TextKeymap forKeysyms(const std::vector<unsigned long>& keysyms);
+    // Backspace. The keys of `previous` keep their keycodes as long as there is room: an X client
+    // under XWayland reads a key through the keymap in force when it gets to the key, which may
+    // already be the next one.
+    static TextKeymap forKeysyms(const std::vector<unsigned long>& keysyms,
+                                 const TextKeymap* previous = nullptr);
 
     // The evdev key code (XKB keycode − 8) that types `keysym`.
     std::optional<std::uint32_t> keyFor(unsigned long keysym) const;

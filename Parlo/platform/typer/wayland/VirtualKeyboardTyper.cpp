@@ -84,7 +84,7 @@ QCoro::Task<> VirtualKeyboardTyper::upload(std::vector<unsigned long> keysyms) {
     }
     // The wait may have outlived the connection.
     VirtualKeyboard& target = keyboard();
-    auto keymap = TextKeymap::forKeysyms(keysyms);
+    auto keymap = TextKeymap::forKeysyms(keysyms, keymap_ ? &*keymap_ : nullptr);
     if (!target.setKeymap(keymap.text()))
         throw ParloCore::ServiceError(
             QStringLiteral("The keyboard map for typing could not be written."));

@@ -20,8 +20,11 @@ namespace Parlo {
 // keyboard is made at construction and kept for the run: on a seat without a keyboard, the first
 // keys of a fresh one are lost. Main thread only.
 //
-// X clients under XWayland read a new keymap late: no key goes out until `keymapSettle` after an
-// upload, and a keymap that typed keys is replaced only `keymapSettle` after the last of them.
+// X clients under XWayland read a key through the keymap the X server holds when they get to the
+// key, which may already be a newer one (on sway, keys typed up to ~20 ms before a new keymap
+// were read through it). So a new keymap keeps the keys of the one before while it has room, a
+// keymap that typed keys is replaced only `keymapSettle` after the last of them, and no key goes
+// out until `keymapSettle` after an upload.
 //
 // The compositor tells nothing of other keyboards: `modifierHeld` is always false (the keys
 // carry no modifiers of the user's anyway) and `otherKeyPresses` is unknown.
