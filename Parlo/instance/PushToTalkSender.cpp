@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 
 namespace Parlo {
 
@@ -13,6 +14,11 @@ constexpr int replyTimeoutMs = 2000;
 } // namespace
 
 QString PushToTalkSender::send(const QString& command) {
+    // Qt makes its registry of custom metatypes when the first one is registered and destroys
+    // it in reverse order of making at exit. Made by the connection's own D-Bus types, it went
+    // before the connection's thread, which warned of invalid types when a message (the bus's
+    // greeting) was still being read as the process ended. Made first, it outlives the thread.
+    qRegisterMetaType<QDBusVariant>();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return QStringLiteral("No session bus: Parlo cannot be reached.");
