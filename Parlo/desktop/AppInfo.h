@@ -8,7 +8,6 @@ namespace Parlo {
 struct AppInfo {
     static QString name() { return QStringLiteral("Parlo"); }
     static QString desktopFileName() { return QStringLiteral("parlo"); }
-    static QString dbusService() { return QStringLiteral("org.parlo.Parlo"); }
 };
 
 } // namespace Parlo

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "AppInfo.h"
+#include "Parlo/instance/InstanceAddress.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,7 +9,6 @@
 namespace Parlo {
 
 namespace {
-const QString objectPath = QStringLiteral("/org/parlo/Parlo");
 // Tokens are short; anything longer did not come from a launcher.
 constexpr qsizetype maximumTokenLength = 512;
 } // namespace
@@ -21,15 +20,16 @@ bool SingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return true;
-    bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    bus.registerObject(InstanceAddress::objectPath(), this, QDBusConnection::ExportScriptableSlots);
     const auto reply = bus.interface()->registerService(
-        AppInfo::dbusService(), QDBusConnectionInterface::DontQueueService,
+        InstanceAddress::service(), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return true;
-    bus.unregisterObject(objectPath);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        AppInfo::dbusService(), objectPath, AppInfo::dbusService(), QStringLiteral("ShowSetup"));
+    bus.unregisterObject(InstanceAddress::objectPath());
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(InstanceAddress::service(), InstanceAddress::objectPath(),
+                                       InstanceAddress::interface(), QStringLiteral("ShowSetup"));
     call << takeActivationToken();
     bus.call(call, QDBus::Block, 2000);
     return false;
@@ -52,21 +52,6 @@ QString SingleInstance::takeActivationToken() {
 
 void SingleInstance::PushToTalk(const QString& command) {
     emit pushToTalkRequested(command);
-}
-
-QString SingleInstance::sendPushToTalk(const QString& command) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return QStringLiteral("No session bus: Parlo cannot be reached.");
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        AppInfo::dbusService(), objectPath, AppInfo::dbusService(), QStringLiteral("PushToTalk"));
-    call << command;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return {};
-    if (reply.errorName() == QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"))
-        return QStringLiteral("Parlo is not running.");
-    return reply.errorMessage();
 }
 
 } // namespace Parlo

@@ -7,10 +7,10 @@ namespace Parlo {
 // One Parlo per user session. The first instance owns a well-known name on the session bus;
 // a later launch asks it to show its Setup window, handing over its own activation token
 // (XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID) so that the window may come to the front,
-// and then quits. `parlo --ptt <command>` hands a push-to-talk command to the running
-// instance the same way.
+// and then quits. `parlo --ptt <command>` reaches PushToTalk through PushToTalkSender.
 class SingleInstance : public QObject {
     Q_OBJECT
+    // The same name as InstanceAddress::interface().
     Q_CLASSINFO("D-Bus Interface", "org.parlo.Parlo")
 
 public:
@@ -19,10 +19,6 @@ public:
     // True when this process is now the one instance. False when another instance owns the
     // name: it has been asked to show Setup. Without a session bus every process is alone.
     bool claim();
-
-    // Hands `command` ("press", "release", "toggle", "cancel") to the instance that owns the
-    // name. Returns the error to show, or an empty string once the instance has taken it.
-    static QString sendPushToTalk(const QString& command);
 
 public slots:
     Q_SCRIPTABLE void ShowSetup(const QString& activationToken);

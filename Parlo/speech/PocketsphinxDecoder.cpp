@@ -240,9 +240,13 @@ QString PocketsphinxDecoder::finishUtterance() {
     finishedSegments_.removeAll(QString());
     const QString text = finishedSegments_.join(u'\n');
     finishedSegments_.clear();
-    if (!meanFile_.isEmpty())
-        CepstralMeanFile::write(meanFile_, currentMean());
+    meanToKeep_ = !meanFile_.isEmpty();
     return text;
+}
+
+void PocketsphinxDecoder::keepMean() {
+    if (std::exchange(meanToKeep_, false))
+        CepstralMeanFile::write(meanFile_, currentMean());
 }
 
 void PocketsphinxDecoder::reportSegment(const QString& hypothesis) {

@@ -63,6 +63,10 @@ public:
     // utterance is decoded in segments split at the speaker's pauses; the words of a segment are
     // separated by spaces, segments by line feeds.
     QString finishUtterance();
+    // Writes the cepstral mean that the last finished utterance moved to the mean file, for the
+    // next start; nothing when no utterance finished since the last call. It may wait for the
+    // disk: call it once the hypothesis is on its way.
+    void keepMean();
     // Ends the utterance, discarding it.
     void abandonUtterance();
 
@@ -92,6 +96,7 @@ private:
     QStringList terms_;
     bool inUtterance_ = false;
     QString meanFile_;
+    bool meanToKeep_ = false;
     bool segmentHasSpeech_ = false;
     MeanState meanAtSegmentStart_;
     std::size_t segmentSamples_ = 0;

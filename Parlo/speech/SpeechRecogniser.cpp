@@ -64,6 +64,8 @@ void SpeechRecogniser::run() {
             break;
         case Request::Kind::finish:
             request.onFinished(decoder ? decoder->finishUtterance() : QString());
+            if (decoder)
+                decoder->keepMean();
             break;
         case Request::Kind::cancel:
             if (decoder)

@@ -43,6 +43,15 @@ TEST(PushToTalkCommandLine, SaysWhenNoParloRuns) {
     EXPECT_EQ(runParlo({QStringLiteral("--ptt")}).exitCode, 2);
 }
 
+// A key binding's output ends up in the compositor's log: the process says its one line and
+// nothing from its teardown, however its exit meets the bus connection's thread.
+TEST(PushToTalkCommandLine, SaysOnlyItsOneLineEveryTime) {
+    for (int run = 0; run < 40; ++run) {
+        const Outcome outcome = ptt("release");
+        ASSERT_EQ(outcome.error, QStringLiteral("parlo: Parlo is not running.")) << "run " << run;
+    }
+}
+
 // This process plays the running Parlo: it owns the name, and its commands reach the binding
 // tap under a real shortcut monitor, as in the app.
 class RunningInstance : public testing::Test {

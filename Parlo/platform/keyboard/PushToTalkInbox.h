@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PushToTalkCommand.h"
+#include "Parlo/instance/PushToTalkCommand.h"
 
 #include <QObject>
 
