@@ -22,11 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The recogniser hears this sentence, as the synthetic voice says it, nearly word for word when
-// it decodes the file itself (others, such as "please send me the report …", lose their first
-// words even there), so the words missing in a scenario are words the app lost.
-const QString sentence = QStringLiteral(
-    "i will send you the report before the meeting tomorrow and call you when i have a moment");
+const QString sentence = SpeechSamples::clearSentence();
 
 class DictationScenarios : public BenchScenarios {
 protected:

@@ -11,8 +11,7 @@
 namespace ParloTesting {
 namespace {
 
-const QString sentence = QStringLiteral(
-    "please send me the report before the meeting tomorrow and call me when you have a moment");
+const QString sentence = ParloBench::SpeechSamples::clearSentence();
 
 // Whole dictations with the real parlo in one sway session for the whole binary: starting the
 // compositor, the sound server and parlo costs seconds.
@@ -22,8 +21,14 @@ protected:
         startDesktop(SwayDictation::bindings());
         if (!started())
             return;
-        speech_ = ParloBench::SpeechSamples::synthesize(
-                      sentence, desktop_->folder() + QStringLiteral("/sentence.wav"))
+        // Recognition carries what it learnt of the voice from one dictation to the next, which
+        // suits a real microphone; a synthetic voice over digital silence is heard worse the
+        // second time, so the suite's dictations come from across the room.
+        using ParloBench::SpeechSamples;
+        const QString folder = desktop_->folder();
+        speech_ = SpeechSamples::fromAcrossTheRoom(
+                      SpeechSamples::synthesize(sentence, folder + QStringLiteral("/said.wav")),
+                      folder + QStringLiteral("/sentence.wav"))
                       .wavPath;
         dictation_ = std::make_unique<SwayDictation>(*desktop_);
     }

@@ -44,6 +44,11 @@ QList<SpeechSample> readTranscripts(const QString& folder, const QString& transc
 
 } // namespace
 
+QString SpeechSamples::clearSentence() {
+    return QStringLiteral(
+        "i will send you the report before the meeting tomorrow and call you when i have a moment");
+}
+
 SpeechSample SpeechSamples::synthesize(const QString& text, const QString& wavPath) {
     const QString spoken = wavPath + QStringLiteral(".espeak.wav");
     runTool({QStringLiteral("espeak-ng"), QStringLiteral("-v"), QStringLiteral("en-us+klatt"),
@@ -55,6 +60,22 @@ SpeechSample SpeechSamples::synthesize(const QString& text, const QString& wavPa
              QStringLiteral("-b"), QStringLiteral("16"), wavPath});
     QFile::remove(spoken);
     return {wavPath, text.toLower()};
+}
+
+SpeechSample SpeechSamples::fromAcrossTheRoom(const SpeechSample& sample, const QString& wavPath) {
+    const QString noise = wavPath + QStringLiteral(".noise.wav");
+    const QString seconds = QString::number(durationMilliseconds(sample.wavPath) / 1000.0);
+    // -R: sox's noise from the same seed in every run.
+    runTool({QStringLiteral("sox"), QStringLiteral("-R"), QStringLiteral("-n"),
+             QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+             QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), noise,
+             QStringLiteral("synth"), seconds, QStringLiteral("whitenoise"), QStringLiteral("vol"),
+             QStringLiteral("0.0005")});
+    runTool({QStringLiteral("sox"), QStringLiteral("-R"), QStringLiteral("-D"),
+             QStringLiteral("-m"), QStringLiteral("-v"), QStringLiteral("0.316"), sample.wavPath,
+             QStringLiteral("-v"), QStringLiteral("1"), noise, wavPath});
+    QFile::remove(noise);
+    return {wavPath, sample.transcript};
 }
 
 SpeechSample SpeechSamples::concatenate(const QList<SpeechSample>& parts, const QString& wavPath) {
