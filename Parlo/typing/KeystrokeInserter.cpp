@@ -88,6 +88,7 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     ParloCore::InsertionResult typed;
     try {
         typer_.setTerminalTarget(target.terminal);
+        typer_.setNativeWaylandTarget(target.nativeWayland);
         co_await typer_.prepare(keys);
         for (const auto& chunk : TypingChunks::split(keys)) {
             typed.stop = co_await readyForBurst(target);
@@ -130,6 +131,7 @@ KeystrokeInserter::Target KeystrokeInserter::observeTarget() {
     target.pid = frontmost_.processId();
     target.terminal = (target.element && target.element->role == terminalRole) ||
                       TerminalWindows::isTerminal(frontmost_.windowClass());
+    target.nativeWayland = frontmost_.isNativeWaylandWindow();
     return target;
 }
 
@@ -249,6 +251,7 @@ QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
                                                 : TypingChunks::characterCount(record.text);
     try {
         typer_.setTerminalTarget(record.target.terminal);
+        typer_.setNativeWaylandTarget(record.target.nativeWayland);
         co_await typer_.prepare(QString());
         co_await typer_.pressBackspace(int(presses));
         if (record.caret && record.start)

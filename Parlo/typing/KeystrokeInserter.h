@@ -51,13 +51,14 @@ public:
     QCoro::Task<ParloCore::UndoOutcome> undoLastInsertion() override;
 
 private:
-    // Where keys go: what had focus before typing, the window and process in front, and whether
-    // that is a terminal.
+    // Where keys go: what had focus before typing, the window and process in front, whether that
+    // is a terminal and whether it is a native Wayland client.
     struct Target {
         std::optional<FocusedElement> element;
         std::optional<quint64> window;
         std::optional<qint32> pid;
         bool terminal = false;
+        bool nativeWayland = false;
     };
     struct Record {
         QString text;

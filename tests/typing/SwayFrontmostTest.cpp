@@ -60,9 +60,11 @@ private:
 const QByteArray tree = R"({"type": "root", "focused": false, "nodes": [
   {"type": "output", "focused": false, "nodes": [
     {"type": "workspace", "focused": false, "nodes": [
-      {"type": "con", "id": 7, "pid": 4100, "focused": false, "app_id": "foot", "nodes": []}
+      {"type": "con", "id": 7, "pid": 4100, "focused": false, "app_id": "foot",
+       "shell": "xdg_shell", "nodes": []}
     ], "floating_nodes": [
       {"type": "floating_con", "id": 9, "pid": 4200, "focused": true, "app_id": null,
+       "shell": "xwayland",
        "window_properties": {"instance": "xterm", "class": "XTerm"}, "nodes": []}
     ]}
   ]}
@@ -76,6 +78,17 @@ TEST(SwayFrontmost, ReadsTheFocusedWindowOfTheCompositorsTree) {
     EXPECT_EQ(frontmost.processId(), 4200);
     EXPECT_EQ(frontmost.windowId(), 9u);
     EXPECT_EQ(frontmost.windowClass(), (QStringList{"xterm", "xterm"}));
+    EXPECT_FALSE(frontmost.isNativeWaylandWindow());
+
+    QByteArray nativeInFront = tree;
+    nativeInFront
+        .replace(R"("focused": false, "app_id": "foot")", R"("focused": true, "app_id": "foot")")
+        .replace(R"("focused": true, "app_id": null)", R"("focused": false, "app_id": null)");
+    const QString nativePath = folder.filePath(QStringLiteral("sway-native.sock"));
+    FakeSwayIpc nativeIpc(nativePath, nativeInFront);
+    Parlo::SwayFrontmostApplication native(nativePath);
+    EXPECT_EQ(native.windowClass(), QStringList{"foot"});
+    EXPECT_TRUE(native.isNativeWaylandWindow());
 }
 
 TEST(SwayFrontmost, SaysNothingWithoutACompositorOrAFocusedWindow) {
@@ -83,6 +96,7 @@ TEST(SwayFrontmost, SaysNothingWithoutACompositorOrAFocusedWindow) {
     Parlo::SwayFrontmostApplication absent(folder.filePath(QStringLiteral("none.sock")));
     EXPECT_EQ(absent.processId(), std::nullopt);
     EXPECT_TRUE(absent.windowClass().isEmpty());
+    EXPECT_FALSE(absent.isNativeWaylandWindow());
 
     const QString path = folder.filePath(QStringLiteral("sway-ipc.sock"));
     FakeSwayIpc ipc(path, R"({"type": "root", "focused": true, "nodes": []})");

@@ -1,4 +1,5 @@
 #include "FakeKeyboardCompositor.h"
+#include "fakes/ManualClock.h"
 #include "support/AwaitTask.h"
 
 #include "Parlo/platform/typer/wayland/TextKeymap.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xkbcommon/xkbcommon.h>
@@ -208,6 +210,33 @@ TEST_F(VirtualKeyboardTyping, ClearsModifiersAndLetsTheKeymapSettleBeforeKeys) {
         }
     }
     EXPECT_EQ(keys, 2 * 7);
+}
+
+// Only an X client under XWayland needs time to take up a new keymap: keys for a native
+// Wayland client follow the keymap at once. On a clock that moves only when told, the X client's
+// keys wait until the settle time has passed.
+TEST_F(VirtualKeyboardTyping, OnlyXClientsWaitForANewKeymap) {
+    for (const bool native : {true, false}) {
+        SCOPED_TRACE(native ? "native Wayland client" : "X client");
+        TearDown();
+        SetUp();
+        ParloTesting::ManualClock clock;
+        VirtualKeyboardTyper typer(clock);
+        typer.setNativeWaylandTarget(native);
+        const QString text = QString::fromUtf8("Grüße");
+        auto prepared = typer.prepare(text);
+        ASSERT_TRUE(prepared.isReady());
+        auto typing = typer.typeChunk(text);
+        EXPECT_EQ(typing.isReady(), native);
+        EXPECT_EQ(clock.sleeperCount(), native ? 0u : 1u);
+        clock.advance(VirtualKeyboardTyper::keymapSettle);
+        ASSERT_TRUE(typing.isReady());
+        typer.finish();
+        const auto arrived = [&] { return typed().text == ucs4(text); };
+        for (int i = 0; i < 400 && !arrived(); ++i)
+            QThread::msleep(5);
+        EXPECT_EQ(typed().text, ucs4(text));
+    }
 }
 
 TEST_F(VirtualKeyboardTyping, TextWithMoreCharactersThanAKeymapHolds) {

@@ -18,6 +18,9 @@ public:
     // That window's class names (X11 WM_CLASS: instance and class), lower case; empty when
     // there is no such window or it has none.
     virtual QStringList windowClass() = 0;
+    // Whether that window belongs to a native Wayland client rather than an X client under
+    // XWayland; false when the desktop does not say.
+    virtual bool isNativeWaylandWindow() { return false; }
 };
 
 } // namespace Parlo

@@ -17,6 +17,9 @@ public:
     // Where the next typing goes: a typer that pastes uses Ctrl+Shift+V in a terminal. Typers
     // that only press keys ignore it.
     virtual void setTerminalTarget(bool) {}
+    // Whether the next typing goes to a native Wayland client, which reads each key through the
+    // keymap sent before it: a typer that waits for X clients to take up a new keymap need not.
+    virtual void setNativeWaylandTarget(bool) {}
     // Readies the keys that `text` needs. Never touches a key the user holds.
     virtual QCoro::Task<> prepare(QString text) = 0;
     // Presses and releases one key per code point of `chunk`, in order, as one burst. Throws

@@ -103,4 +103,10 @@ QStringList SwayFrontmostApplication::windowClass() {
     return names;
 }
 
+bool SwayFrontmostApplication::isNativeWaylandWindow() {
+    const auto window = focusedWindow();
+    return window &&
+           window->value(QStringLiteral("shell")).toString() == QLatin1String("xdg_shell");
+}
+
 } // namespace Parlo

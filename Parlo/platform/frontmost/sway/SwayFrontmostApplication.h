@@ -21,6 +21,7 @@ public:
     std::optional<quint64> windowId() override;
     // A native window's app_id, or an X window's instance and class.
     QStringList windowClass() override;
+    bool isNativeWaylandWindow() override;
 
     // The focused window (a "con" or "floating_con" node) in a tree as GET_TREE gives it.
     static std::optional<QJsonObject> focusedWindowIn(const QJsonObject& tree);

@@ -76,7 +76,7 @@ QCoro::Task<> VirtualKeyboardTyper::pressBackspace(int count) {
 }
 
 QCoro::Task<> VirtualKeyboardTyper::upload(std::vector<unsigned long> keysyms) {
-    if (keysSinceUpload_) {
+    if (keysSinceUpload_ && !nativeTarget_) {
         const auto since = clock_.monotonic() - lastKeyAt_;
         if (since < keymapSettle)
             co_await clock_.sleep(
@@ -96,7 +96,7 @@ QCoro::Task<> VirtualKeyboardTyper::upload(std::vector<unsigned long> keysyms) {
 
 QCoro::Task<> VirtualKeyboardTyper::waitForKeymap() {
     const auto since = clock_.monotonic() - uploadedAt_;
-    if (since < keymapSettle)
+    if (since < keymapSettle && !nativeTarget_)
         co_await clock_.sleep(std::chrono::ceil<std::chrono::milliseconds>(keymapSettle - since));
     if (!keymap_ || !keyboard_)
         throw keyboardGone();

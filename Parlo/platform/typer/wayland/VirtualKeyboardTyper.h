@@ -24,7 +24,8 @@ namespace Parlo {
 // key, which may already be a newer one (on sway, keys typed up to ~20 ms before a new keymap
 // were read through it). So a new keymap keeps the keys of the one before while it has room, a
 // keymap that typed keys is replaced only `keymapSettle` after the last of them, and no key goes
-// out until `keymapSettle` after an upload.
+// out until `keymapSettle` after an upload. A native Wayland client gets the keymap in order with
+// the keys and needs neither wait.
 //
 // The compositor tells nothing of other keyboards: `modifierHeld` is always false (the keys
 // carry no modifiers of the user's anyway) and `otherKeyPresses` is unknown.
@@ -37,6 +38,7 @@ public:
 
     explicit VirtualKeyboardTyper(ParloCore::Clock& clock);
 
+    void setNativeWaylandTarget(bool native) override { nativeTarget_ = native; }
     QCoro::Task<> prepare(QString text) override;
     QCoro::Task<> typeChunk(QString chunk) override;
     QCoro::Task<> pressBackspace(int count) override;
@@ -60,6 +62,7 @@ private:
     std::chrono::nanoseconds uploadedAt_{};
     std::chrono::nanoseconds lastKeyAt_{};
     bool keysSinceUpload_ = false;
+    bool nativeTarget_ = false;
 };
 
 } // namespace Parlo
