@@ -127,11 +127,12 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
 KeystrokeInserter::Target KeystrokeInserter::observeTarget() {
     Target target;
     target.element = focus_.focusedElement();
-    target.window = frontmost_.windowId();
-    target.pid = frontmost_.processId();
+    const auto front = frontmost_.window();
+    target.window = front.windowId;
+    target.pid = front.processId;
     target.terminal = (target.element && target.element->role == terminalRole) ||
-                      TerminalWindows::isTerminal(frontmost_.windowClass());
-    target.nativeWayland = frontmost_.isNativeWaylandWindow();
+                      TerminalWindows::isTerminal(front.windowClass);
+    target.nativeWayland = front.nativeWayland;
     return target;
 }
 
@@ -289,8 +290,8 @@ bool KeystrokeInserter::mayUndo(const Record& record) {
     if (const auto block = currentBlock();
         block && !(block == InsertionBlock::noFocusedField && !record.target.element))
         return false;
-    if (frontmost_.processId() != record.target.pid ||
-        frontmost_.windowId() != record.target.window)
+    if (const auto front = frontmost_.window();
+        front.processId != record.target.pid || front.windowId != record.target.window)
         return false;
     return !record.caret || caretUnchanged(record);
 }

@@ -9,6 +9,14 @@ namespace Parlo {
 // The application in front: the one whose window has the keyboard. Main thread only.
 class FrontmostApplication {
 public:
+    // All that is known of the window in front, from one look.
+    struct Snapshot {
+        std::optional<qint32> processId;
+        std::optional<quint64> windowId;
+        QStringList windowClass;
+        bool nativeWayland = false;
+    };
+
     virtual ~FrontmostApplication() = default;
 
     // Its process id, or none when no application is in front or the desktop does not say.
@@ -21,6 +29,10 @@ public:
     // Whether that window belongs to a native Wayland client rather than an X client under
     // XWayland; false when the desktop does not say.
     virtual bool isNativeWaylandWindow() { return false; }
+    // The answers above together; a desktop that must be asked over a socket asks once.
+    virtual Snapshot window() {
+        return {processId(), windowId(), windowClass(), isNativeWaylandWindow()};
+    }
 };
 
 } // namespace Parlo

@@ -75,38 +75,45 @@ std::optional<QJsonObject> SwayFrontmostApplication::focusedWindowIn(const QJson
 }
 
 std::optional<qint32> SwayFrontmostApplication::processId() {
-    const auto window = focusedWindow();
-    if (!window || !window->contains(QStringLiteral("pid")))
-        return std::nullopt;
-    return qint32(window->value(QStringLiteral("pid")).toInteger());
+    return window().processId;
 }
 
 std::optional<quint64> SwayFrontmostApplication::windowId() {
-    const auto window = focusedWindow();
-    if (!window || !window->contains(QStringLiteral("id")))
-        return std::nullopt;
-    return quint64(window->value(QStringLiteral("id")).toInteger());
+    return window().windowId;
 }
 
 QStringList SwayFrontmostApplication::windowClass() {
-    const auto window = focusedWindow();
-    if (!window)
-        return {};
-    const QString appId = window->value(QStringLiteral("app_id")).toString();
-    if (!appId.isEmpty())
-        return {appId.toLower()};
-    const QJsonObject x = window->value(QStringLiteral("window_properties")).toObject();
-    QStringList names;
-    for (const char* key : {"instance", "class"})
-        if (const QString name = x.value(QLatin1String(key)).toString(); !name.isEmpty())
-            names.append(name.toLower());
-    return names;
+    return window().windowClass;
 }
 
 bool SwayFrontmostApplication::isNativeWaylandWindow() {
-    const auto window = focusedWindow();
-    return window &&
-           window->value(QStringLiteral("shell")).toString() == QLatin1String("xdg_shell");
+    return window().nativeWayland;
+}
+
+FrontmostApplication::Snapshot SwayFrontmostApplication::window() {
+    return describe(focusedWindow());
+}
+
+FrontmostApplication::Snapshot
+SwayFrontmostApplication::describe(const std::optional<QJsonObject>& node) {
+    Snapshot window;
+    if (!node)
+        return window;
+    if (node->contains(QStringLiteral("pid")))
+        window.processId = qint32(node->value(QStringLiteral("pid")).toInteger());
+    if (node->contains(QStringLiteral("id")))
+        window.windowId = quint64(node->value(QStringLiteral("id")).toInteger());
+    if (const QString appId = node->value(QStringLiteral("app_id")).toString(); !appId.isEmpty()) {
+        window.windowClass = {appId.toLower()};
+    } else {
+        const QJsonObject x = node->value(QStringLiteral("window_properties")).toObject();
+        for (const char* key : {"instance", "class"})
+            if (const QString name = x.value(QLatin1String(key)).toString(); !name.isEmpty())
+                window.windowClass.append(name.toLower());
+    }
+    window.nativeWayland =
+        node->value(QStringLiteral("shell")).toString() == QLatin1String("xdg_shell");
+    return window;
 }
 
 } // namespace Parlo

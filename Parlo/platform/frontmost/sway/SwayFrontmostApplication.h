@@ -22,12 +22,14 @@ public:
     // A native window's app_id, or an X window's instance and class.
     QStringList windowClass() override;
     bool isNativeWaylandWindow() override;
+    Snapshot window() override;
 
     // The focused window (a "con" or "floating_con" node) in a tree as GET_TREE gives it.
     static std::optional<QJsonObject> focusedWindowIn(const QJsonObject& tree);
 
 private:
     std::optional<QJsonObject> focusedWindow();
+    static Snapshot describe(const std::optional<QJsonObject>& node);
 
     QString socketPath_;
 };
