@@ -10,6 +10,7 @@
 #include "Parlo/desktop/SingleInstance.h"
 #include "Parlo/desktop/StartupGreeting.h"
 #include "Parlo/desktop/TrayIcon.h"
+#include "Parlo/platform/DisplayCheck.h"
 #include "Parlo/platform/WindowPlatform.h"
 #include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
@@ -92,6 +93,10 @@ void greet(Parlo::TrayIcon& tray, Parlo::WindowDirector& windows, bool atLogin) 
 
 int parloDesktopMain(int argc, char* argv[]) {
     Parlo::WindowPlatform::applyToEnvironment();
+    if (const QString problem = Parlo::DisplayCheck::problem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "parlo: %s\n", qPrintable(problem));
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());

@@ -3,6 +3,7 @@
 #include "LiveSettingsRow.h"
 #include "Parlo/desktop/StartAtLogin.h"
 #include "Parlo/desktop/TrayPlacement.h"
+#include "Parlo/instance/AppVersion.h"
 #include "Parlo/ui/QmlTypes.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ void SetupWindow::create() {
         {QStringLiteral("settingsRow"), QVariant::fromValue(settingsRow_.get())},
         {QStringLiteral("loginItem"), QVariant::fromValue(startAtLogin_.get())},
         {QStringLiteral("keyboardStatus"), QVariant::fromValue(keyboardStatus_)},
+        {QStringLiteral("version"), QString::fromLatin1(appVersion)},
     });
     view_->setSource(QUrl(QStringLiteral("qrc:/Parlo/Setup/SetupView.qml")));
     if (QQuickItem* root = view_->rootObject()) {

@@ -15,6 +15,8 @@ Rectangle {
     required property StartAtLogin loginItem
     // Null when the tap has nothing to show.
     property KeyboardTapStatus keyboardStatus
+    // This build's version, shown at the foot.
+    property string version
 
     readonly property Settings settings: settingsRow ? settingsRow.record : null
 
@@ -153,6 +155,19 @@ Rectangle {
                         onClicked: view.exitRequested()
                     }
                 }
+            }
+
+            Text {
+                objectName: "versionLine"
+                visible: view.version !== ""
+                width: parent.width
+                leftPadding: 16
+                rightPadding: 16
+                bottomPadding: 12
+                text: qsTr("Parlo %1").arg(view.version)
+                textFormat: Text.PlainText
+                font.pixelSize: Typography.caption
+                color: Theme.muted
             }
         }
     }
