@@ -78,6 +78,11 @@ void ParloOnBench::prepareStore() const {
         speech.remove(kept);
 }
 
+QString ParloOnBench::executable() {
+    const QString chosen = qEnvironmentVariable("PARLO_EXECUTABLE");
+    return chosen.isEmpty() ? QStringLiteral(PARLO_EXECUTABLE_PATH) : chosen;
+}
+
 void ParloOnBench::start() {
     prepareStore();
     if (!options_.modelRuntimeAnswers)
@@ -87,9 +92,8 @@ void ParloOnBench::start() {
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     if (!options_.appearance.isEmpty())
         environment.insert(QStringLiteral("PARLO_APPEARANCE"), options_.appearance);
-    process_ = &bench_.launch(
-        QStringLiteral("parlo"),
-        QStringList{QStringLiteral(PARLO_EXECUTABLE_PATH)} + options_.arguments, environment);
+    process_ = &bench_.launch(QStringLiteral("parlo"),
+                              QStringList{executable()} + options_.arguments, environment);
     if (!options_.waitForTrayIcon)
         return;
     waitUntil(

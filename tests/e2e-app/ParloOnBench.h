@@ -48,6 +48,10 @@ public:
     ParloOnBench(const ParloOnBench&) = delete;
     ParloOnBench& operator=(const ParloOnBench&) = delete;
 
+    // The `parlo` the scenarios start: $PARLO_EXECUTABLE (an installed /usr/bin/parlo, say), else
+    // the build tree's.
+    static QString executable();
+
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
     // thing start-up does) unless told not to; throws BenchError.
     void start();
