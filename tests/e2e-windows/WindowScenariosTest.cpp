@@ -1,3 +1,4 @@
+#include "Parlo/speech/RecognitionSettings.h"
 #include "ParloCore/store/DictationSessionRecord.h"
 #include "ParloCore/store/DictionaryEntry.h"
 #include "ParloCore/store/DictionaryOperations.h"
@@ -28,6 +29,7 @@ using ParloCore::DictationSessionRecord;
 
 namespace {
 
+const QString setupTitle = QStringLiteral("Parlo");
 const QString libraryTitle = QStringLiteral("Dictionary & History");
 const QString libraryButton = QStringLiteral("Dictionary & History…");
 const QString pushButton = QStringLiteral("push button");
@@ -91,9 +93,26 @@ protected:
         controls_.waitFor(application(), libraryButton, pushButton);
     }
 
+    // The wheel over Setup scrolls to its end, where the window buttons are.
+    void scrollToTheEnd(const QRect& window) const {
+        bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                            QString::number(window.center().x()),
+                            QString::number(window.center().y()), QStringLiteral("click"),
+                            QStringLiteral("--repeat"), QStringLiteral("20"),
+                            QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+        pause(400);
+    }
+
+    // Setup is taller than the bench's screen: its last button comes into reach with the wheel.
+    void clickLibraryButton(const ParloOnBench& parlo) {
+        scrollToTheEnd(bench_->windowGeometry(waitForWindow(parlo, setupTitle)));
+        pointer_.click(
+            controls_.waitForSettled(application(), libraryButton, pushButton, 3000).centre());
+    }
+
     void openLibrary(const ParloOnBench& parlo) {
         openSetupFromTray(parlo);
-        click(libraryButton);
+        clickLibraryButton(parlo);
         waitForWindow(parlo, libraryTitle);
         controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
     }
@@ -252,7 +271,7 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
 
     // Alt+F4: openbox asks the focused Setup window to close.
     keyboard_.tap(QStringLiteral("alt+F4"));
-    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+    waitUntil([&] { return parlo->visibleWindowTitled(setupTitle).isEmpty(); }, 3000,
               QStringLiteral("the Setup window to close"));
 
     keyboard_.keyDown(QStringLiteral("ctrl+alt+space"));
@@ -269,7 +288,7 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
 TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
     auto parlo = startParlo();
     openSetupFromTray(*parlo);
-    const QString setup = waitForWindow(*parlo, QStringLiteral("Parlo"));
+    const QString setup = waitForWindow(*parlo, setupTitle);
     pause(300);
     const QRect window = bench_->windowGeometry(setup);
     const QRect screen(QPoint(0, 0), bench_->screenSize());
@@ -285,12 +304,7 @@ TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
                 hints.contains(QStringLiteral("maximum size: ") + size))
         << hints.toStdString();
 
-    // The wheel over the window scrolls to its end.
-    bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
-                        QString::number(window.center().x()), QString::number(window.center().y()),
-                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
-                        QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
-    pause(400);
+    scrollToTheEnd(window);
     for (const auto& [name, role] :
          {std::pair{QStringLiteral("Exit"), pushButton},
           std::pair{QStringLiteral("Start at login"), QStringLiteral("check box")}}) {
@@ -302,12 +316,42 @@ TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
               QStringLiteral("the autostart entry"));
 }
 
+// The recognition rows show under the language, and choosing the Whisper server writes the
+// choice and tells where the audio goes.
+TEST_F(WindowScenarios, SetupOffersBothRecognisersAndSwitchesBetweenThem) {
+    auto parlo = startParlo();
+    openSetupFromTray(*parlo);
+    const QString onDevice = QStringLiteral("On-device (instant)");
+    const QString accurate = QStringLiteral("Accurate (local Whisper server)");
+    // Qt 6.4 reports a checkable radio button as a check box.
+    const QString radio = QStringLiteral("check box");
+    controls_.waitFor(application(), QStringLiteral("Recognition"), label);
+    EXPECT_TRUE(controls_.waitForSettled(application(), onDevice, radio, 3000).checked);
+    EXPECT_FALSE(controls_.waitFor(application(), accurate, radio).checked);
+    EXPECT_TRUE(
+        controls_.shows(application(), QStringLiteral("Text is ready the moment you let go.")));
+
+    click(accurate, radio);
+    waitUntil([&] { return controls_.waitFor(application(), accurate, radio).checked; }, 3000,
+              QStringLiteral("the accurate recogniser to be chosen"));
+    EXPECT_TRUE(
+        controls_.shows(application(), QStringLiteral("Audio goes only to the Whisper server")));
+    const QString configuration = bench_->environment().value(QStringLiteral("XDG_CONFIG_HOME")) +
+                                  QStringLiteral("/parlo/recognition.conf");
+    EXPECT_TRUE(Parlo::RecognitionSettings(configuration).accurate());
+
+    click(onDevice, radio);
+    waitUntil([&] { return controls_.waitFor(application(), onDevice, radio).checked; }, 3000,
+              QStringLiteral("the on-device recogniser to be chosen"));
+    EXPECT_FALSE(Parlo::RecognitionSettings(configuration).accurate());
+}
+
 // Every control of Setup is reached with Tab, in the order they show, and works from the
 // keyboard alone; Ctrl+W closes the window.
 TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
     auto parlo = startParlo();
     openSetupFromTray(*parlo);
-    waitForWindow(*parlo, QStringLiteral("Parlo"));
+    waitForWindow(*parlo, setupTitle);
     pause(300);
 
     const QStringList walk = tabWalk();
@@ -354,10 +398,10 @@ TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
     controls_.waitFor(application(), QStringLiteral("English (United States)"));
     keyboard_.tap(QStringLiteral("Escape"));
     controls_.waitUntilGone(application(), QStringLiteral("English (United States)"));
-    EXPECT_FALSE(parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty());
+    EXPECT_FALSE(parlo->visibleWindowTitled(setupTitle).isEmpty());
 
     keyboard_.tap(QStringLiteral("ctrl+w"));
-    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+    waitUntil([&] { return parlo->visibleWindowTitled(setupTitle).isEmpty(); }, 3000,
               QStringLiteral("Ctrl+W to close Setup"));
 }
 
@@ -463,7 +507,7 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
     keyboard_.tap(QStringLiteral("Escape"));
     controls_.waitUntilGone(application(), english);
 
-    click(libraryButton);
+    clickLibraryButton(*parlo);
     waitForWindow(*parlo, libraryTitle);
     controls_.waitFor(application(), QStringLiteral("No Terms"), {});
     check({
@@ -596,9 +640,9 @@ TEST_F(WindowScenarios, WindowsInLightAndDark) {
         };
 
         openSetupFromTray(parlo);
-        shoot(waitForWindow(parlo, QStringLiteral("Parlo")), QStringLiteral("setup"));
+        shoot(waitForWindow(parlo, setupTitle), QStringLiteral("setup"));
 
-        click(libraryButton);
+        clickLibraryButton(parlo);
         const QString library = waitForWindow(parlo, libraryTitle);
         // Away from the tray strip along the top edge, which would cover a corner of it.
         bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), library,
