@@ -7,10 +7,24 @@
 #include "ParloCore/store/SettingsOperations.h"
 #include "ParloCore/store/TranscriptDraftRecord.h"
 
+#include <QTcpSocket>
+
 using namespace ParloCore;
 
 LibraryHarness::LibraryHarness(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    connect(&loopback_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = loopback_.nextPendingConnection()) {
+            ++loopbackConnections_;
+            socket->deleteLater();
+        }
+    });
+    loopback_.listen(QHostAddress::LocalHost);
+}
+
+QString LibraryHarness::loopbackImage() const {
+    return QStringLiteral("http://127.0.0.1:%1/x.png").arg(loopback_.serverPort());
+}
 
 int LibraryHarness::termCount() {
     return int(store_->mainContext().count<DictionaryEntry>());

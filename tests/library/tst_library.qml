@@ -66,6 +66,35 @@ TestCase {
         tryVerify(() => findChild(library.section, "historyOffNote").visible)
     }
 
+    // Stored text reaches the tables from imported files, the mirror and the model's replies:
+    // it shows as written, and an image address in it is never fetched.
+    function test_markupInStoredTextShowsAsWritten() {
+        const harness = createTemporaryObject(harnessComponent, testCase)
+        const markup = "<b>x</b><img src=\"" + harness.loopbackImage + "\">"
+        harness.addTerm(markup)
+        harness.addSession(markup, false)
+        const library = makeLibrary(harness)
+        const term = findChild(firstRow(findChild(library.section, "dictionaryTable")), "termText")
+        compare(term.text, markup)
+        compare(term.textFormat, Text.PlainText)
+        const row = firstRow(findChild(library.section, "dictionaryTable"))
+        mouseClick(row, 40, row.height / 2, Qt.RightButton)
+        tryVerify(() => library.section.rowMenu.opened)
+        mouseClick(library.section.rowMenu.itemAt(1))
+        const confirmation = library.section.deleteConfirmation
+        tryVerify(() => confirmation.opened)
+        compare(confirmation.header.textFormat, Text.PlainText)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !confirmation.visible)
+
+        showHistory(library)
+        const text = findChild(firstRow(findChild(library.section, "historyTable")), "historyText")
+        compare(text.text, markup)
+        compare(text.textFormat, Text.PlainText)
+        wait(300)
+        compare(harness.loopbackConnections, 0)
+    }
+
     function test_longTextIsCutToTwoLines() {
         const harness = createTemporaryObject(harnessComponent, testCase)
         harness.addSession("This dictation goes on and on, sentence after sentence, far longer than "

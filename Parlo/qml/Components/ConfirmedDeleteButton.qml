@@ -17,6 +17,7 @@ ThemeButton {
         spacing: 6
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Del")
             font: button.font

@@ -71,7 +71,11 @@ Item {
                 onActivated: dictionary.requestEdit(key)
                 onMenuRequested: (x, y) => rowMenu.show(key, row, x, y)
 
-                CellText { width: termTable.columnWidth(0); text: row.term }
+                CellText {
+                    objectName: "termText"
+                    width: termTable.columnWidth(0)
+                    text: row.term
+                }
 
                 CellText {
                     width: termTable.columnWidth(1)
@@ -103,6 +107,7 @@ Item {
 
         Text {
             objectName: "message"
+            textFormat: Text.PlainText
             visible: dictionary.message !== ""
             Layout.fillWidth: true
             leftPadding: 14
@@ -132,6 +137,7 @@ Item {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: addButton.text
                         font: addButton.font

@@ -107,6 +107,7 @@ Item {
 
             Text {
                 objectName: "historyOnNote"
+                textFormat: Text.PlainText
                 visible: history.historyEnabled
                 width: footer.width - 28
                 wrapMode: Text.Wrap
@@ -124,6 +125,7 @@ Item {
 
             Text {
                 objectName: "historyError"
+                textFormat: Text.PlainText
                 visible: history.error !== ""
                 width: footer.width - 28
                 wrapMode: Text.Wrap

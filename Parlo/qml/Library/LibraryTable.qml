@@ -46,6 +46,7 @@ Item {
 
             Text {
                 id: title
+                textFormat: Text.PlainText
 
                 required property int index
                 // One of `columns`: { title, width }.
