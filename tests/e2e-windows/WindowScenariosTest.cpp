@@ -346,6 +346,26 @@ TEST_F(WindowScenarios, SetupOffersBothRecognisersAndSwitchesBetweenThem) {
     EXPECT_FALSE(Parlo::RecognitionSettings(configuration).accurate());
 }
 
+// The first start greets the user with a message that points at the tray icon.
+TEST_F(WindowScenarios, TheFirstStartMessagePointsAtTheTrayIcon) {
+    ParloOnBench::Options options;
+    options.firstStart = true;
+    auto parlo = startParlo(options);
+    const QRect icon = bench_->windowGeometry(parlo->trayIconWindow());
+    QString message;
+    waitUntil(
+        [&] {
+            message = parlo->visibleWindowTitled(QString());
+            return !message.isEmpty();
+        },
+        5000, QStringLiteral("the first-start message"));
+    pause(300);
+    const QRect balloon = bench_->windowGeometry(message);
+    EXPECT_TRUE(balloon.adjusted(-24, -24, 24, 24).contains(icon.center()))
+        << "the message at " << balloon.x() << "," << balloon.y() << ", the icon at " << icon.x()
+        << "," << icon.y();
+}
+
 // Every control of Setup is reached with Tab, in the order they show, and works from the
 // keyboard alone; Ctrl+W closes the window.
 TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
