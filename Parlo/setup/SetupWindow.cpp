@@ -42,9 +42,13 @@ void SetupWindow::show(QRect near) {
     else
         refresh();
     QScreen* screen = near.isEmpty() ? nullptr : QGuiApplication::screenAt(near.center());
+    besideTray_ = screen ? TrayPlacement::areaBeside(near, screen->availableGeometry()) : QRect();
     fitToScreen(screen ? screen : view_->screen());
+    // The frame goes next to the icon: placing the client area there would put the title bar,
+    // with its close button, under the tray.
     if (screen)
-        view_->setPosition(TrayPlacement::nextTo(view_->size(), near, screen->availableGeometry()));
+        view_->setFramePosition(
+            TrayPlacement::nextTo(view_->size().grownBy(frameMargins()), near, area(screen)));
     keepOnScreen();
     view_->show();
     view_->raise();
@@ -58,7 +62,7 @@ void SetupWindow::create() {
         std::make_unique<StartAtLogin>(AutostartEntry(QCoreApplication::applicationFilePath()));
 
     view_ = std::make_unique<QQuickView>();
-    view_->setTitle(QStringLiteral("Parlo"));
+    view_->setTitle(tr("Parlo Setup"));
     // A fixed size that follows the content: no resizing, no maximising.
     view_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -99,13 +103,23 @@ void SetupWindow::create() {
     model_->load(context_);
 }
 
+QRect SetupWindow::area(QScreen* screen) const {
+    const QRect available = screen->availableGeometry();
+    return available.contains(besideTray_) && !besideTray_.isEmpty() ? besideTray_ : available;
+}
+
+QMargins SetupWindow::frameMargins() const {
+    const QMargins frame = view_->frameMargins();
+    return frame.isNull() ? QMargins(0, assumedFrameHeight, 0, 0) : frame;
+}
+
 void SetupWindow::fitToScreen(QScreen* screen) {
     if (!screen)
         return;
-    const QMargins frame = view_->frameMargins();
-    const int frameHeight = frame.isNull() ? assumedFrameHeight : frame.top() + frame.bottom();
+    const QMargins frame = frameMargins();
+    const int frameHeight = frame.top() + frame.bottom();
     if (QQuickItem* root = view_->rootObject())
-        root->setProperty("maximumHeight", screen->availableGeometry().height() - frameHeight);
+        root->setProperty("maximumHeight", area(screen).height() - frameHeight);
     fitContent();
 }
 
@@ -125,7 +139,7 @@ void SetupWindow::keepOnScreen() {
     QScreen* screen = view_->screen();
     if (!screen || !view_->isVisible())
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = area(screen);
     const QRect frame = view_->frameGeometry();
     QPoint topLeft = frame.topLeft();
     topLeft.setY(

@@ -2,6 +2,7 @@
 
 #include "SetupModel.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <memory>
@@ -55,6 +56,11 @@ private:
     void refresh();
     // Lets the content grow to `screen`'s available height, frame included.
     void fitToScreen(QScreen* screen);
+    // Where on `screen` the window may go: its available area, clear of the tray's panel when
+    // the window was opened from the icon.
+    QRect area(QScreen* screen) const;
+    // The window manager's frame, or a guess at it before the window is framed.
+    QMargins frameMargins() const;
     // Moves the shown window's frame into its screen's available area.
     void keepOnScreen();
 
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<StartAtLogin> startAtLogin_;
     std::unique_ptr<QQuickView> view_;
     QObject* keyboardStatus_ = nullptr;
+    QRect besideTray_;
 };
 
 } // namespace Parlo

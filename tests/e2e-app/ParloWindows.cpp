@@ -30,7 +30,7 @@ void ParloWindows::openSetup() {
 
 void ParloWindows::openLibrary() {
     // Setup may be taller than the screen: its last rows come into reach with the wheel.
-    const QRect setup = bench_.windowGeometry(parlo_.visibleWindowTitled(QStringLiteral("Parlo")));
+    const QRect setup = bench_.windowGeometry(parlo_.visibleWindowTitled(QStringLiteral("Parlo Setup")));
     bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
                        QString::number(setup.center().x()), QString::number(setup.center().y()),
                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),

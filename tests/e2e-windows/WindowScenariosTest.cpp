@@ -29,7 +29,7 @@ using ParloCore::DictationSessionRecord;
 
 namespace {
 
-const QString setupTitle = QStringLiteral("Parlo");
+const QString setupTitle = QStringLiteral("Parlo Setup");
 const QString libraryTitle = QStringLiteral("Dictionary & History");
 const QString libraryButton = QStringLiteral("Dictionary & History…");
 const QString pushButton = QStringLiteral("push button");
@@ -295,6 +295,15 @@ TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
     EXPECT_EQ(window.width(), 480);
     EXPECT_TRUE(screen.contains(window))
         << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    // The title bar, with the close button, is clear of the tray strip.
+    const QRect icon = bench_->windowGeometry(parlo->trayIconWindow());
+    const QString extents =
+        QString::fromUtf8(bench_->runChecked({QStringLiteral("xprop"), QStringLiteral("-id"), setup,
+                                              QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const int frameTop = extents.section(u'=', 1).section(u',', 2, 2).trimmed().toInt();
+    EXPECT_GT(frameTop, 0) << extents.toStdString();
+    EXPECT_GT(window.top() - frameTop, icon.bottom())
+        << "frame top " << window.top() - frameTop << ", icon bottom " << icon.bottom();
 
     const QString hints =
         QString::fromUtf8(bench_->runChecked({QStringLiteral("xprop"), QStringLiteral("-id"), setup,
@@ -505,7 +514,7 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
     check({
         {QStringLiteral("Permissions"), heading},
         {QStringLiteral("Dictation"), heading},
-        {QStringLiteral("Provider health"), heading},
+        {QStringLiteral("Status"), heading},
         {QStringLiteral("Microphone"), label},
         {QStringLiteral("Needed so Parlo can insert text into the app you're using."), label},
         {QStringLiteral("Granted"), label},

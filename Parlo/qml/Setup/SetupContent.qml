@@ -157,7 +157,7 @@ Column {
 
     SetupSection {
         width: content.width
-        title: qsTr("Provider health")
+        title: qsTr("Status")
 
         ProviderHealth {
             width: parent.width
