@@ -1,5 +1,6 @@
 #include "LibraryWindow.h"
 
+#include "Parlo/ui/FreedMemory.h"
 #include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/ModelContext.h"
 
@@ -64,15 +65,18 @@ void LibraryWindow::create() {
 }
 
 // Runs inside the window's own signal: the engine (and with it the window) and then the model
-// go once control is back in the event loop.
+// go once control is back in the event loop, then the memory they held.
 void LibraryWindow::discard() {
     if (window_)
         disconnect(window_, nullptr, this, nullptr);
     window_ = nullptr;
     if (engine_)
         engine_.release()->deleteLater();
-    if (setupModel_)
-        setupModel_.release()->deleteLater();
+    if (setupModel_) {
+        QObject* last = setupModel_.release();
+        connect(last, &QObject::destroyed, [] { FreedMemory::giveBack(); });
+        last->deleteLater();
+    }
 }
 
 } // namespace Parlo

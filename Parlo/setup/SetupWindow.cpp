@@ -3,6 +3,7 @@
 #include "LiveSettingsRow.h"
 #include "Parlo/desktop/StartAtLogin.h"
 #include "Parlo/desktop/TrayPlacement.h"
+#include "Parlo/ui/FreedMemory.h"
 #include "Parlo/ui/QmlTypes.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,13 @@ SetupWindow::SetupWindow(ParloCore::ModelContext& context, SetupModel::Services 
                          QObject* parent)
     : QObject(parent)
     , context_(context)
-    , services_(services) {}
+    , services_(services) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && view_ && view_->isVisible())
+                    refresh();
+            });
+}
 
 SetupWindow::~SetupWindow() = default;
 
@@ -87,20 +94,31 @@ void SetupWindow::create() {
     });
     // The real frame is known once the window manager framed the window.
     connect(view_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible)
+        if (!visible) {
+            discard();
             return;
+        }
         for (const auto delay : frameSettleChecks)
-            QTimer::singleShot(delay, this, [this] {
+            QTimer::singleShot(delay, view_.get(), [this] {
                 fitToScreen(view_->screen());
                 keepOnScreen();
             });
     });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive && view_->isVisible())
-                    refresh();
-            });
+    connect(model_.get(), &SetupModel::installedIDsChanged, this,
+            &SetupWindow::installedLanguagesChanged);
     model_->load(context_);
+}
+
+// Runs inside the window's own signal: the window goes once control is back in the event loop,
+// then what its content was bound to, then the memory they held.
+void SetupWindow::discard() {
+    disconnect(view_.get(), nullptr, this, nullptr);
+    view_.release()->deleteLater();
+    model_.release()->deleteLater();
+    settingsRow_.release()->deleteLater();
+    QObject* last = startAtLogin_.release();
+    connect(last, &QObject::destroyed, [] { FreedMemory::giveBack(); });
+    last->deleteLater();
 }
 
 QRect SetupWindow::area(QScreen* screen) const {
