@@ -47,6 +47,13 @@ void LibraryHarness::addSession(const QString& literal, bool polished) {
         context.insert(std::make_unique<TranscriptDraftRecord>(literal, std::nullopt)));
 }
 
+void LibraryHarness::addSessionExpiringIn(const QString& literal, int milliseconds) {
+    addSession(literal, false);
+    auto sessions = store_->mainContext().fetch<DictationSessionRecord>(
+        {{}, {SortDescriptor::plain(QStringLiteral("createdAt"), false)}, 1});
+    sessions.first()->setExpiresAt(QDateTime::currentDateTimeUtc().addMSecs(milliseconds));
+}
+
 void LibraryHarness::setHistoryEnabled(bool enabled) {
     fetchOrCreateSettings(store_->mainContext())->setHistoryEnabled(enabled);
 }

@@ -29,6 +29,8 @@ public:
 
     Q_INVOKABLE void addTerm(const QString& term);
     Q_INVOKABLE void addSession(const QString& literal, bool polished);
+    // A session that expires `milliseconds` from now (in the past when negative).
+    Q_INVOKABLE void addSessionExpiringIn(const QString& literal, int milliseconds);
     Q_INVOKABLE void setHistoryEnabled(bool enabled);
     // What the window does when it is made: load the setup model with the settings row.
     Q_INVOKABLE void loadSetupModel(const QStringList& installedIDs, bool modelAvailable);

@@ -95,6 +95,21 @@ TestCase {
         compare(harness.loopbackConnections, 0)
     }
 
+    function test_expiredHistoryIsNeverListed() {
+        const harness = createTemporaryObject(harnessComponent, testCase)
+        harness.addSessionExpiringIn("Expired while Parlo ran", -1000)
+        harness.addSessionExpiringIn("Expires while the window shows", 1500)
+        harness.addSession("Kept", false)
+        const library = makeLibrary(harness)
+        showHistory(library)
+        const table = findChild(library.section, "historyTable")
+        tryCompare(table.listView, "count", 2)
+        compare(harness.sessionCount, 2)
+        tryCompare(table.listView, "count", 1, 5000)
+        compare(harness.sessionCount, 1)
+        compare(findChild(firstRow(table), "historyText").text, "Kept")
+    }
+
     function test_longTextIsCutToTwoLines() {
         const harness = createTemporaryObject(harnessComponent, testCase)
         harness.addSession("This dictation goes on and on, sentence after sentence, far longer than "
