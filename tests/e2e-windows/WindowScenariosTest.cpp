@@ -446,13 +446,13 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
 
     const QStringList walk = tabWalk();
     for (const QString& name :
-         {QStringLiteral("Section"), QStringLiteral("dictionaryTable"), QStringLiteral("+ Add"),
+         {QStringLiteral("Section"), QStringLiteral("Dictionary"), QStringLiteral("+ Add"),
           QStringLiteral("Import…"), QStringLiteral("Export…")})
         EXPECT_TRUE(walk.contains(name))
             << name.toStdString() << " in " << walk.join(u'|').toStdString();
 
     // Down selects the second term; Delete asks about it, and the confirmation deletes it.
-    tabTo(QStringLiteral("dictionaryTable"));
+    tabTo(QStringLiteral("Dictionary"));
     keyboard_.tap(QStringLiteral("Down"));
     keyboard_.tap(QStringLiteral("Delete"));
     // The confirmation opens on "Cancel"; Tab goes on to its "Delete".
@@ -463,6 +463,9 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
     controls_.waitUntilGone(application(), QStringLiteral("Okafor"));
     waitForStored([&] { return storedTerms(parlo) == QStringList{QStringLiteral("Kubernetes")}; },
                   QStringLiteral("the term deleted from the keyboard to leave the store"));
+    // The keyboard is back on the rows.
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after the delete"));
 
     tabTo(QStringLiteral("Section"));
     keyboard_.tap(QStringLiteral("Right"));
@@ -471,6 +474,63 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
     keyboard_.tap(QStringLiteral("Escape"));
     waitUntil([&] { return parlo.visibleWindowTitled(libraryTitle).isEmpty(); }, 3000,
               QStringLiteral("Escape to close the library"));
+}
+
+// A home without a documents folder: the dialogs start in the home folder, and export and import
+// work from the keyboard alone, each handing the keyboard back to the terms.
+TEST_F(WindowScenarios, ExportAndImportFromTheKeyboardInAHomeWithoutDocuments) {
+    const QString home = bench_->environment().value(QStringLiteral("HOME"));
+    QDir(home + QStringLiteral("/Documents")).removeRecursively();
+    const QString exported = home + QStringLiteral("/Parlo Dictionary.txt");
+    QFile::remove(exported);
+    ParloOnBench parlo(*bench_, {});
+    seedTerms(parlo, {QStringLiteral("Kubernetes")});
+    parlo.start();
+    openLibrary(parlo);
+    controls_.waitFor(application(), QStringLiteral("Kubernetes"), label);
+    pause(300);
+
+    tabTo(QStringLiteral("Export…"));
+    keyboard_.tap(QStringLiteral("space"));
+    // Qt's own dialog opens in the home folder on the file's default name; its path bar takes
+    // a typed path (Tab does not move inside it).
+    waitUntil(
+        [&] { return controls_.shows(application(), QStringLiteral("Parlo Dictionary.txt")); },
+        3000, QStringLiteral("the default file name in the dialog"));
+    enterPathInFileDialog(exported);
+    controls_.waitFor(application(), QStringLiteral("Exported 1 terms."), label);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << exported.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("Kubernetes\n"));
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after the export"));
+
+    // Cancelled, the dialog leaves the keyboard on the terms too.
+    tabTo(QStringLiteral("Import…"));
+    keyboard_.tap(QStringLiteral("space"));
+    controls_.waitFor(application(), QStringLiteral("Open"), pushButton);
+    pause(300);
+    keyboard_.tap(QStringLiteral("Escape"));
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after a cancel"));
+
+    // The exported file goes into another, empty dictionary.
+    parlo.stop();
+    forgetStore();
+    parlo.start();
+    openLibrary(parlo);
+    controls_.waitFor(application(), QStringLiteral("No Terms"), {});
+    pause(300);
+    tabTo(QStringLiteral("Import…"));
+    keyboard_.tap(QStringLiteral("space"));
+    enterPathInFileDialog(exported);
+    controls_.waitFor(
+        application(),
+        QStringLiteral("Imported 1 new terms (0 skipped as blank, too long, or already present)."),
+        label);
+    EXPECT_EQ(storedTerms(parlo), QStringList{QStringLiteral("Kubernetes")});
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after the import"));
 }
 
 // What a screen reader gets of Setup and of the library: the names, roles and states of their

@@ -39,19 +39,22 @@ void LibraryHarness::addTerm(const QString& term) {
 }
 
 void LibraryHarness::addSession(const QString& literal, bool polished) {
+    insertSession(literal, polished);
+}
+
+DictationSessionRecord* LibraryHarness::insertSession(const QString& literal, bool polished) {
     ModelContext& context = store_->mainContext();
     auto* session = context.insert(std::make_unique<DictationSessionRecord>(
         DictationSessionRecord::Outcome::inserted, DictationSessionRecord::Platform::linux,
         polished ? std::optional<QString>(QStringLiteral("polished")) : std::nullopt, 30));
     session->setDraft(
         context.insert(std::make_unique<TranscriptDraftRecord>(literal, std::nullopt)));
+    return session;
 }
 
 void LibraryHarness::addSessionExpiringIn(const QString& literal, int milliseconds) {
-    addSession(literal, false);
-    auto sessions = store_->mainContext().fetch<DictationSessionRecord>(
-        {{}, {SortDescriptor::plain(QStringLiteral("createdAt"), false)}, 1});
-    sessions.first()->setExpiresAt(QDateTime::currentDateTimeUtc().addMSecs(milliseconds));
+    insertSession(literal, false)
+        ->setExpiresAt(QDateTime::currentDateTimeUtc().addMSecs(milliseconds));
 }
 
 void LibraryHarness::setHistoryEnabled(bool enabled) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParloCore/store/DictationSessionRecord.h"
 #include "ParloCore/store/Store.h"
 #include "fakes/FakeSetupModel.h"
 
@@ -36,6 +37,8 @@ public:
     Q_INVOKABLE void loadSetupModel(const QStringList& installedIDs, bool modelAvailable);
 
 private:
+    ParloCore::DictationSessionRecord* insertSession(const QString& literal, bool polished);
+
     std::unique_ptr<ParloCore::Store> store_ = ParloCore::Store::openInMemory();
     FakeSetupModel setupModel_;
     QTcpServer loopback_;

@@ -110,6 +110,64 @@ TestCase {
         compare(findChild(firstRow(table), "historyText").text, "Kept")
     }
 
+    function currentTerm(table) {
+        return findChild(table.listView.currentItem, "termText").text
+    }
+
+    // After a question, a dialog or a delete the keyboard is back on the rows (on the row that
+    // followed a deleted one), so Escape, Ctrl+W and the arrows keep working.
+    function test_theRowsGetTheKeyboardBack() {
+        const harness = createTemporaryObject(harnessComponent, testCase)
+        for (const term of ["Alpha", "Beta", "Gamma"])
+            harness.addTerm(term)
+        const library = makeLibrary(harness)
+        const dictionary = library.section
+        const table = findChild(dictionary, "dictionaryTable")
+        compare(table.listView.Accessible.name, "Dictionary")
+        firstRow(table)
+        table.listView.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        compare(currentTerm(table), "Beta")
+
+        keyClick(Qt.Key_Delete)
+        tryVerify(() => dictionary.deleteConfirmation.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => table.listView.activeFocus)
+        compare(currentTerm(table), "Beta")
+
+        keyClick(Qt.Key_Delete)
+        tryVerify(() => dictionary.deleteConfirmation.opened)
+        mouseClick(findChild(dictionary.deleteConfirmation.footer, "confirmDelete"))
+        tryCompare(harness, "termCount", 2)
+        tryVerify(() => table.listView.activeFocus)
+        compare(currentTerm(table), "Gamma")
+
+        for (const dialog of [dictionary.exportDialog, dictionary.importDialog]) {
+            dialog.open()
+            tryVerify(() => !table.listView.activeFocus)
+            dialog.reject()
+            tryVerify(() => table.listView.activeFocus)
+        }
+
+        keyClick(Qt.Key_N, Qt.ControlModifier)
+        tryVerify(() => dictionary.termSheet !== null && dictionary.termSheet.opened)
+        dictionary.termSheet.close()
+        tryVerify(() => table.listView.activeFocus)
+
+        harness.addSession("First", false)
+        harness.addSession("Second", false)
+        showHistory(library)
+        const sessions = findChild(library.section, "historyTable")
+        compare(sessions.listView.Accessible.name, "History")
+        firstRow(sessions)
+        mouseClick(findChild(firstRow(sessions), "rowDeleteButton"))
+        const question = findChild(firstRow(sessions), "confirmation")
+        tryVerify(() => question.opened)
+        mouseClick(findChild(question.footer, "confirmDelete"))
+        tryCompare(harness, "sessionCount", 1)
+        tryVerify(() => sessions.listView.activeFocus)
+    }
+
     function test_longTextIsCutToTwoLines() {
         const harness = createTemporaryObject(harnessComponent, testCase)
         harness.addSession("This dictation goes on and on, sentence after sentence, far longer than "

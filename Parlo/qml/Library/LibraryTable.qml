@@ -19,6 +19,8 @@ Item {
     property string emptyTitle
     property string emptySymbol
     property string emptyDescription
+    // What a screen reader calls the table: the name the user sees for it.
+    property string accessibleName
 
     // The rows are inset from the window's edges and each cell keeps some room on its left.
     readonly property real inset: 12
@@ -33,6 +35,31 @@ Item {
         for (let other = 0; other < columns.length; ++other)
             fixed += columns[other].width
         return Math.max(40, rowWidth - fixed)
+    }
+
+    // Gives the keyboard back to the rows once a dialog, a sheet or a delete is over: to the row
+    // now at `index` (after a delete, the one that followed), or to the last one.
+    function returnFocus(index) {
+        focusReturn.index = index
+        focusReturn.restart()
+    }
+
+    // Once the dialog has let go of the keyboard and the rows follow the change.
+    Timer {
+        id: focusReturn
+
+        property int index: 0
+
+        interval: 0
+        onTriggered: {
+            list.forceActiveFocus(Qt.OtherFocusReason)
+            if (list.count === 0)
+                return
+            list.currentIndex = Math.max(0, Math.min(index, list.count - 1))
+            const row = list.currentItem as LibraryRow
+            if (row)
+                row.chosen()
+        }
     }
 
     Row {
@@ -86,7 +113,7 @@ Item {
         keyNavigationEnabled: true
         currentIndex: -1
         Accessible.role: Accessible.Table
-        Accessible.name: table.objectName
+        Accessible.name: table.accessibleName
 
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         onCurrentIndexChanged: if (activeFocus) (currentItem as LibraryRow)?.chosen()
