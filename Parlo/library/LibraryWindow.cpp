@@ -22,7 +22,12 @@ LibraryWindow::LibraryWindow(ParloCore::ModelContext& context, SetupModelMaker m
             });
 }
 
-LibraryWindow::~LibraryWindow() = default;
+// A window still open goes with the engine, and tells of its hiding while it is half destroyed:
+// nothing here may listen by then.
+LibraryWindow::~LibraryWindow() {
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+}
 
 QQuickWindow* LibraryWindow::window() const {
     return window_;

@@ -30,7 +30,11 @@ SetupWindow::SetupWindow(ParloCore::ModelContext& context, SetupModel::Services 
             });
 }
 
-SetupWindow::~SetupWindow() = default;
+// An open window tells of its hiding while it is destroyed: nothing here may listen by then.
+SetupWindow::~SetupWindow() {
+    if (view_)
+        disconnect(view_.get(), nullptr, this, nullptr);
+}
 
 namespace {
 

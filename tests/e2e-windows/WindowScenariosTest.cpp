@@ -121,16 +121,26 @@ protected:
         pointer_.click(controls_.waitFor(application(), name, role, timeoutMs).centre());
     }
 
-    // Types a path into the file dialog's path bar (Ctrl+L turns it into a text field) and
-    // presses Return: a folder opens in the dialog, a file is chosen and the dialog accepted.
+    // The file chooser: the desktop's own through the portal, which shows it from a process of
+    // its own (the bench's session has the GTK portal).
+    static QString fileChooser() { return QStringLiteral("xdg-desktop-portal-gtk"); }
+
+    // Types a path into the file chooser's location field (Ctrl+L shows it; in a save dialog
+    // it is the name field) and presses Return until the dialog accepts the file.
     void enterPathInFileDialog(const QString& path) {
-        controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
-        pause(200);
+        controls_.waitFor(fileChooser(), QStringLiteral("Cancel"), pushButton, 10000);
+        pause(300);
         keyboard_.tap(QStringLiteral("ctrl+l"));
         pause(150);
         keyboard_.tap(QStringLiteral("ctrl+a"));
         keyboard_.type(path);
-        keyboard_.tap(QStringLiteral("Return"));
+        // The first Return in an open dialog picks the typed file, the next one opens it.
+        for (int press = 0; press < 3; ++press) {
+            keyboard_.tap(QStringLiteral("Return"));
+            pause(500);
+            if (!controls_.shows(fileChooser(), QStringLiteral("Cancel")))
+                return;
+        }
     }
 
     void addTerm(const QString& term) {
@@ -495,8 +505,8 @@ TEST_F(WindowScenarios, ExportAndImportFromTheKeyboardInAHomeWithoutDocuments) {
     // Qt's own dialog opens in the home folder on the file's default name; its path bar takes
     // a typed path (Tab does not move inside it).
     waitUntil(
-        [&] { return controls_.shows(application(), QStringLiteral("Parlo Dictionary.txt")); },
-        3000, QStringLiteral("the default file name in the dialog"));
+        [&] { return controls_.shows(fileChooser(), QStringLiteral("Parlo Dictionary.txt")); },
+        10000, QStringLiteral("the default file name in the file chooser"));
     enterPathInFileDialog(exported);
     controls_.waitFor(application(), QStringLiteral("Exported 1 terms."), label);
     QFile file(exported);
@@ -508,7 +518,7 @@ TEST_F(WindowScenarios, ExportAndImportFromTheKeyboardInAHomeWithoutDocuments) {
     // Cancelled, the dialog leaves the keyboard on the terms too.
     tabTo(QStringLiteral("Import…"));
     keyboard_.tap(QStringLiteral("space"));
-    controls_.waitFor(application(), QStringLiteral("Open"), pushButton);
+    controls_.waitFor(fileChooser(), QStringLiteral("Cancel"), pushButton, 10000);
     pause(300);
     keyboard_.tap(QStringLiteral("Escape"));
     waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
@@ -650,9 +660,7 @@ TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {
     openLibrary(*parlo);
     controls_.waitFor(application(), QStringLiteral("No Terms"), {});
     click(QStringLiteral("Import…"));
-    enterPathInFileDialog(folder);
-    click(QStringLiteral("terms.txt"), {});
-    click(QStringLiteral("Open"));
+    enterPathInFileDialog(exported);
 
     controls_.waitFor(
         application(),

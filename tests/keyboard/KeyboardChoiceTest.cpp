@@ -144,6 +144,12 @@ TEST(WindowPlatform, ForcesXcbUnderWaylandWhenAnXDisplayIsThere) {
             << c.name;
 }
 
+TEST(WindowPlatform, AsksForThePortalThemeUnlessTheUserNamedOne) {
+    EXPECT_EQ(Parlo::WindowPlatform::theme({}, true), QByteArray("xdgdesktopportal"));
+    EXPECT_EQ(Parlo::WindowPlatform::theme({}, false), QByteArray());
+    EXPECT_EQ(Parlo::WindowPlatform::theme("gtk3", true), QByteArray());
+}
+
 TEST(KeyboardChoice, NamesTheBackendForSetup) {
     EXPECT_EQ(Parlo::keyboardBackendLabel(KeyboardBackend::globalShortcuts),
               QStringLiteral("The desktop passes the shortcut on to Parlo in every application "
