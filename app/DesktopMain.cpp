@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
 
@@ -92,6 +93,10 @@ void greet(Parlo::TrayIcon& tray, Parlo::WindowDirector& windows, bool atLogin) 
 
 int parloDesktopMain(int argc, char* argv[]) {
     Parlo::WindowPlatform::applyToEnvironment();
+    // Parlo's windows are small and mostly still: the software renderer draws them without a
+    // GPU driver, which once loaded would stay in memory for the rest of the run (some 50 MB).
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());
