@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
 
@@ -97,6 +98,10 @@ int parloDesktopMain(int argc, char* argv[]) {
         std::fprintf(stderr, "parlo: %s\n", qPrintable(problem));
         return 1;
     }
+    // Parlo's windows are small and mostly still: the software renderer draws them without a
+    // GPU driver, which once loaded would stay in memory for the rest of the run (some 50 MB).
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Parlo::AppInfo::name());
     QApplication::setDesktopFileName(Parlo::AppInfo::desktopFileName());

@@ -13,7 +13,7 @@
 #include "ParloCore/dictation/SystemClock.h"
 #include "ParloCore/shortcut/ShortcutMonitor.h"
 #include "ParloCore/store/DictionaryEntry.h"
-#include "ParloCore/store/HistoryOperations.h"
+#include "ParloCore/store/HistoryExpiry.h"
 #include "ParloCore/store/SessionHistoryRecorder.h"
 #include "ParloCore/store/Settings.h"
 #include "ParloCore/store/SettingsOperations.h"
@@ -71,10 +71,10 @@ AppController::AppController(ModelContainer& container, QObject* parent)
     , clock_(std::make_shared<SystemClock>()) {
     ModelContainer& store = container_;
     readSettings(store);
-    try {
-        sweepExpiredHistory(store.mainContext(), clock_->now());
-    } catch (...) {
-    }
+    // Parlo runs for weeks from login: expired history goes while it runs, not only at start.
+    historyExpiry_ =
+        std::make_unique<ParloCore::HistoryExpiry>(store.mainContext(), historySweepInterval);
+    historyExpiry_->start();
 
     recorder_ = std::make_unique<SessionHistoryRecorder>(
         store.mainContext(), DictationSessionRecord::Platform::linux, [&store] {

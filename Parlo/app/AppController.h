@@ -10,6 +10,7 @@
 
 namespace ParloCore {
 class DictationController;
+class HistoryExpiry;
 class KeyboardTap;
 class SessionHistoryRecorder;
 class Settings;
@@ -34,6 +35,8 @@ class AppController : public QObject {
 public:
     // How long after release the Whisper server's missing segments are waited for.
     static constexpr std::chrono::milliseconds accurateBound{2'000};
+    // How often expired history is looked for while no window shows it.
+    static constexpr std::chrono::milliseconds historySweepInterval{std::chrono::hours(1)};
 
     explicit AppController(ParloCore::ModelContainer& container, QObject* parent = nullptr);
     ~AppController() override;
@@ -70,6 +73,7 @@ private:
     PlatformServices platform_;
     std::unique_ptr<RecognitionSettings> recognition_;
     std::unique_ptr<WhisperClient> whisper_;
+    std::unique_ptr<ParloCore::HistoryExpiry> historyExpiry_;
     std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
     std::shared_ptr<LocalModelRewriter> rewriter_;
     std::unique_ptr<ParloCore::DictationController> controller_;

@@ -43,23 +43,20 @@ WindowDirector::~WindowDirector() {
 }
 
 void WindowDirector::showSetup(QRect near) {
-    const bool made = setup_ != nullptr;
-    if (!made) {
+    if (!setup_) {
         setup_ = std::make_unique<SetupWindow>(container_.mainContext(),
                                                SetupModel::Services{*permissions_, *languages_,
                                                                     *languageModel_, mirror_,
                                                                     recognition_.get()});
         setup_->setKeyboardStatus(&app_.keyboardStatus());
         connect(setup_.get(), &SetupWindow::libraryRequested, this, &WindowDirector::showLibrary);
-    }
-    setup_->show(near);
-    // A language installed from Setup shows in the library's health strip at once.
-    if (!made && setup_->model()) {
-        connect(setup_->model(), &SetupModel::installedIDsChanged, this, [this] {
+        // A language installed from Setup shows in the library's health strip at once.
+        connect(setup_.get(), &SetupWindow::installedLanguagesChanged, this, [this] {
             if (library_)
                 library_->refreshSetupModel();
         });
     }
+    setup_->show(near);
 }
 
 void WindowDirector::showSetupForLaunch(const QString& activationToken) {

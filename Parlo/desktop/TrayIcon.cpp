@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 
+#include <QTimer>
+
 namespace Parlo {
 
 TrayIcon::TrayIcon(QObject* parent)
@@ -13,7 +15,8 @@ TrayIcon::TrayIcon(QObject* parent)
     icon_.setIcon(icon);
     icon_.setToolTip(AppInfo::name());
     menu_.addAction(tr("Setup…"), this, [this] { emit setupRequested(icon_.geometry()); });
-    menu_.addAction(tr("Dictionary & History…"), this, &TrayIcon::libraryRequested);
+    // A lone "&" would mark a mnemonic.
+    menu_.addAction(tr("Dictionary && History…"), this, &TrayIcon::libraryRequested);
     menu_.addSeparator();
     menu_.addAction(tr("Quit"), this, &TrayIcon::quitRequested);
     icon_.setContextMenu(&menu_);
@@ -28,7 +31,14 @@ void TrayIcon::show() {
     icon_.show();
 }
 
+// The message points at the icon's position as Qt knows it, which stays at the screen's corner
+// until the tray host has embedded the icon: wait for it, a little.
 void TrayIcon::greet() {
+    if (icon_.geometry().topLeft().isNull() && greetingWaits_ < maxGreetingWaits) {
+        ++greetingWaits_;
+        QTimer::singleShot(greetingWaitInterval, this, &TrayIcon::greet);
+        return;
+    }
     icon_.showMessage(tr("Parlo is in the tray"),
                       tr("Hold Right Ctrl, speak, let go. Click this icon for Setup."),
                       icon_.icon(), 10000);

@@ -30,8 +30,12 @@ signals:
     void quitRequested();
 
 private:
+    static constexpr int greetingWaitInterval = 100; // ms
+    static constexpr int maxGreetingWaits = 30;
+
     QMenu menu_;
     QSystemTrayIcon icon_;
+    int greetingWaits_ = 0;
 };
 
 } // namespace Parlo

@@ -15,6 +15,9 @@ struct TrayPlacement {
     // The window's top-left corner for a window of `size`, an icon at `icon` and the screen's
     // available area `available` (both in global coordinates).
     static QPoint nextTo(QSize size, QRect icon, QRect available);
+    // The part of `available` that a window opened from the icon may cover: clear of the tray's
+    // panel, which a tray host that reserves no room for it leaves inside the available area.
+    static QRect areaBeside(QRect icon, QRect available);
 };
 
 } // namespace Parlo

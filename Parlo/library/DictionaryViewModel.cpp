@@ -3,6 +3,7 @@
 #include "DerivedRolesModel.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/DictionaryEntry.h"
+#include "ParloCore/store/DictionaryError.h"
 #include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/LiveQuery.h"
 #include "ParloCore/text/SkeletonDateFormat.h"
@@ -13,6 +14,7 @@
 namespace Parlo {
 
 using ParloCore::DictionaryEntry;
+using ParloCore::DictionaryError;
 using ParloCore::ServiceError;
 
 namespace {
@@ -106,6 +108,9 @@ QString DictionaryViewModel::saveSheet(const QString& term) {
         return {};
     try {
         if (sheet_ == addSheet) {
+            // Adding a term that is already there, in any letter case, would change nothing.
+            if (ParloCore::existingDictionaryEntry(term, *context_))
+                throw DictionaryError(DictionaryError::Case::duplicate);
             ParloCore::insertDictionaryEntry(term, *context_);
         } else if (editing_ && !editing_->isDeleted()) {
             ParloCore::updateDictionaryEntry(*editing_, term, *context_);

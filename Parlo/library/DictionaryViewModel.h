@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentsFolder.h"
 #include "ParloCore/store/ModelContext.h"
 
 #include <QAbstractItemModel>
@@ -40,8 +41,11 @@ class DictionaryViewModel : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     // A file is being read for import; another import waits until it is done.
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY importingChanged)
+    // Where the import and export dialogs start (DocumentsFolder), read when the view is made.
+    Q_PROPERTY(QUrl documentsFolder READ documentsFolder CONSTANT)
 
 public:
+    QUrl documentsFolder() const { return documentsFolder_; }
     explicit DictionaryViewModel(QObject* parent = nullptr);
     explicit DictionaryViewModel(ParloCore::ModelContext& context, QObject* parent = nullptr);
     ~DictionaryViewModel() override;
@@ -109,6 +113,7 @@ private:
     bool isConfirmingDelete_ = false;
     QString message_;
     bool isImporting_ = false;
+    QUrl documentsFolder_ = DocumentsFolder::url();
 };
 
 } // namespace Parlo

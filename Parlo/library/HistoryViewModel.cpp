@@ -3,6 +3,7 @@
 #include "DerivedRolesModel.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/DictationSessionRecord.h"
+#include "ParloCore/store/HistoryExpiry.h"
 #include "ParloCore/store/HistoryOperations.h"
 #include "ParloCore/store/LiveQuery.h"
 #include "ParloCore/store/Settings.h"
@@ -81,6 +82,9 @@ void HistoryViewModel::setContext(ParloCore::ModelContext* context) {
     connect(settingsQuery_.get(), &QAbstractItemModel::dataChanged, this,
             &HistoryViewModel::readHistoryEnabled);
     readHistoryEnabled();
+    // A row never outlives its expiry on screen.
+    expiry_ = std::make_unique<ParloCore::HistoryExpiry>(*context_, expiryCheckInterval);
+    expiry_->start();
     emit contextChanged();
     emit countChanged();
 }

@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 
 namespace ParloCore {
+class HistoryExpiry;
 class LiveQuery;
 } // namespace ParloCore
 
@@ -18,7 +20,8 @@ class DerivedRolesModel;
 
 // The state and the one action of the history section: the delivered dictations newest
 // first, whether history is on, and the error of the last failed delete. Made afresh each
-// time the section is shown, so the error starts absent.
+// time the section is shown, so the error starts absent. Expired sessions are deleted when it
+// gets its context and as each expires, so none is listed.
 class HistoryViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,11 +62,14 @@ signals:
     void errorChanged();
 
 private:
+    static constexpr std::chrono::milliseconds expiryCheckInterval{std::chrono::minutes(1)};
+
     void readHistoryEnabled();
 
     QPointer<ParloCore::ModelContext> context_;
     std::unique_ptr<ParloCore::LiveQuery> sessionQuery_;
     std::unique_ptr<ParloCore::LiveQuery> settingsQuery_;
+    std::unique_ptr<ParloCore::HistoryExpiry> expiry_;
     std::unique_ptr<DerivedRolesModel> rows_;
     bool historyEnabled_ = false;
     QString error_;

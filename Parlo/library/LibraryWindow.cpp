@@ -1,5 +1,6 @@
 #include "LibraryWindow.h"
 
+#include "Parlo/ui/FreedMemory.h"
 #include "Parlo/ui/QmlTypes.h"
 #include "ParloCore/store/ModelContext.h"
 
@@ -21,7 +22,12 @@ LibraryWindow::LibraryWindow(ParloCore::ModelContext& context, SetupModelMaker m
             });
 }
 
-LibraryWindow::~LibraryWindow() = default;
+// A window still open goes with the engine, and tells of its hiding while it is half destroyed:
+// nothing here may listen by then.
+LibraryWindow::~LibraryWindow() {
+    if (window_)
+        disconnect(window_, nullptr, this, nullptr);
+}
 
 QQuickWindow* LibraryWindow::window() const {
     return window_;
@@ -64,15 +70,18 @@ void LibraryWindow::create() {
 }
 
 // Runs inside the window's own signal: the engine (and with it the window) and then the model
-// go once control is back in the event loop.
+// go once control is back in the event loop, then the memory they held.
 void LibraryWindow::discard() {
     if (window_)
         disconnect(window_, nullptr, this, nullptr);
     window_ = nullptr;
     if (engine_)
         engine_.release()->deleteLater();
-    if (setupModel_)
-        setupModel_.release()->deleteLater();
+    if (setupModel_) {
+        QObject* last = setupModel_.release();
+        connect(last, &QObject::destroyed, [] { FreedMemory::giveBack(); });
+        last->deleteLater();
+    }
 }
 
 } // namespace Parlo

@@ -1,5 +1,8 @@
 #include "WindowPlatform.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QtGlobal>
 
 namespace Parlo {
@@ -12,7 +15,19 @@ QByteArray WindowPlatform::forced(const QByteArray& sessionType, bool waylandDis
     return QByteArrayLiteral("xcb");
 }
 
+QByteArray WindowPlatform::theme(const QByteArray& userChoice, bool portalThemeInstalled) {
+    if (!userChoice.isEmpty() || !portalThemeInstalled)
+        return {};
+    return QByteArrayLiteral("xdgdesktopportal");
+}
+
 void WindowPlatform::applyToEnvironment() {
+    const bool portalThemeInstalled =
+        QFileInfo::exists(QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath))
+                              .filePath(QStringLiteral("platformthemes/libqxdgdesktopportal.so")));
+    const QByteArray chosenTheme = theme(qgetenv("QT_QPA_PLATFORMTHEME"), portalThemeInstalled);
+    if (!chosenTheme.isEmpty())
+        qputenv("QT_QPA_PLATFORMTHEME", chosenTheme);
     const QByteArray platform =
         forced(qgetenv("XDG_SESSION_TYPE"), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
                !qEnvironmentVariableIsEmpty("DISPLAY"), qgetenv("QT_QPA_PLATFORM"));

@@ -13,8 +13,12 @@ public:
     // the user named a plugin in $QT_QPA_PLATFORM; otherwise none (empty).
     static QByteArray forced(const QByteArray& sessionType, bool waylandDisplay, bool x11Display,
                              const QByteArray& userChoice);
-    // Sets $QT_QPA_PLATFORM for this process from its environment. Call before the application
-    // object exists.
+    // The Qt platform theme to ask for: the desktop portal's, whose file dialogs are the
+    // desktop's own file chooser (it keeps Qt's own dialog where the session runs no portal),
+    // when it is installed and the user named no theme in $QT_QPA_PLATFORMTHEME; otherwise none.
+    static QByteArray theme(const QByteArray& userChoice, bool portalThemeInstalled);
+    // Sets $QT_QPA_PLATFORM and $QT_QPA_PLATFORMTHEME for this process from its environment.
+    // Call before the application object exists.
     static void applyToEnvironment();
 };
 

@@ -30,8 +30,9 @@ ProviderHealthRows::Row ProviderHealthRows::languageModel(ModelAvailability::Kin
     case Kind::available:
         return {tr("Ready"), QStringLiteral("good"), {}};
     case Kind::deviceNotEligible:
-        row = {tr("Not installed"), warn,
-               tr("Rewrites are off. Install a local model runtime (Ollama) to turn them on.")};
+        row = {tr("Not eligible"), warn,
+               tr("No local language model is installed. Install a local model runtime "
+                  "(Ollama) to turn rewrites on.")};
         break;
     case Kind::appleIntelligenceNotEnabled:
         row = {tr("Off"), warn,
@@ -40,7 +41,7 @@ ProviderHealthRows::Row ProviderHealthRows::languageModel(ModelAvailability::Kin
     case Kind::modelNotReady:
         row = pullingModel
                   ? Row{tr("Downloading"), warn, tr("Rewrites start once the model is downloaded.")}
-                  : Row{tr("No model"), warn,
+                  : Row{tr("Not installed"), warn,
                         tr("Rewrites are off. Download a model to turn them on."), true};
         break;
     case Kind::other:

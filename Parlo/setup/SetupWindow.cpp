@@ -4,6 +4,7 @@
 #include "Parlo/desktop/StartAtLogin.h"
 #include "Parlo/desktop/TrayPlacement.h"
 #include "Parlo/instance/AppVersion.h"
+#include "Parlo/ui/FreedMemory.h"
 #include "Parlo/ui/QmlTypes.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,19 @@ SetupWindow::SetupWindow(ParloCore::ModelContext& context, SetupModel::Services 
                          QObject* parent)
     : QObject(parent)
     , context_(context)
-    , services_(services) {}
+    , services_(services) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && view_ && view_->isVisible())
+                    refresh();
+            });
+}
 
-SetupWindow::~SetupWindow() = default;
+// An open window tells of its hiding while it is destroyed: nothing here may listen by then.
+SetupWindow::~SetupWindow() {
+    if (view_)
+        disconnect(view_.get(), nullptr, this, nullptr);
+}
 
 namespace {
 
@@ -43,9 +54,13 @@ void SetupWindow::show(QRect near) {
     else
         refresh();
     QScreen* screen = near.isEmpty() ? nullptr : QGuiApplication::screenAt(near.center());
+    besideTray_ = screen ? TrayPlacement::areaBeside(near, screen->availableGeometry()) : QRect();
     fitToScreen(screen ? screen : view_->screen());
+    // The frame goes next to the icon: placing the client area there would put the title bar,
+    // with its close button, under the tray.
     if (screen)
-        view_->setPosition(TrayPlacement::nextTo(view_->size(), near, screen->availableGeometry()));
+        view_->setFramePosition(
+            TrayPlacement::nextTo(view_->size().grownBy(frameMargins()), near, area(screen)));
     keepOnScreen();
     view_->show();
     view_->raise();
@@ -59,7 +74,7 @@ void SetupWindow::create() {
         std::make_unique<StartAtLogin>(AutostartEntry(QCoreApplication::applicationFilePath()));
 
     view_ = std::make_unique<QQuickView>();
-    view_->setTitle(QStringLiteral("Parlo"));
+    view_->setTitle(tr("Parlo Setup"));
     // A fixed size that follows the content: no resizing, no maximising.
     view_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -85,29 +100,50 @@ void SetupWindow::create() {
     });
     // The real frame is known once the window manager framed the window.
     connect(view_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible)
+        if (!visible) {
+            discard();
             return;
+        }
         for (const auto delay : frameSettleChecks)
-            QTimer::singleShot(delay, this, [this] {
+            QTimer::singleShot(delay, view_.get(), [this] {
                 fitToScreen(view_->screen());
                 keepOnScreen();
             });
     });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive && view_->isVisible())
-                    refresh();
-            });
+    connect(model_.get(), &SetupModel::installedIDsChanged, this,
+            &SetupWindow::installedLanguagesChanged);
     model_->load(context_);
+}
+
+// Runs inside the window's own signal: the window goes once control is back in the event loop,
+// then what its content was bound to, then the memory they held.
+void SetupWindow::discard() {
+    disconnect(view_.get(), nullptr, this, nullptr);
+    view_.release()->deleteLater();
+    model_.release()->deleteLater();
+    settingsRow_.release()->deleteLater();
+    QObject* last = startAtLogin_.release();
+    connect(last, &QObject::destroyed, [] { FreedMemory::giveBack(); });
+    last->deleteLater();
+}
+
+QRect SetupWindow::area(QScreen* screen) const {
+    const QRect available = screen->availableGeometry();
+    return available.contains(besideTray_) && !besideTray_.isEmpty() ? besideTray_ : available;
+}
+
+QMargins SetupWindow::frameMargins() const {
+    const QMargins frame = view_->frameMargins();
+    return frame.isNull() ? QMargins(0, assumedFrameHeight, 0, 0) : frame;
 }
 
 void SetupWindow::fitToScreen(QScreen* screen) {
     if (!screen)
         return;
-    const QMargins frame = view_->frameMargins();
-    const int frameHeight = frame.isNull() ? assumedFrameHeight : frame.top() + frame.bottom();
+    const QMargins frame = frameMargins();
+    const int frameHeight = frame.top() + frame.bottom();
     if (QQuickItem* root = view_->rootObject())
-        root->setProperty("maximumHeight", screen->availableGeometry().height() - frameHeight);
+        root->setProperty("maximumHeight", area(screen).height() - frameHeight);
     fitContent();
 }
 
@@ -127,7 +163,7 @@ void SetupWindow::keepOnScreen() {
     QScreen* screen = view_->screen();
     if (!screen || !view_->isVisible())
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = area(screen);
     const QRect frame = view_->frameGeometry();
     QPoint topLeft = frame.topLeft();
     topLeft.setY(

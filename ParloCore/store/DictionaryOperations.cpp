@@ -31,14 +31,15 @@ bool isLineSeparator(QChar character) {
     }
 }
 
-// Non-empty lines; a carriage return followed by a line feed is one separator.
-QStringList nonEmptyLines(const QString& text) {
+// Every line, empty ones too, but nothing after a final separator; a carriage return followed by
+// a line feed is one separator.
+QStringList lines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype position = 0; position <= text.size(); ++position) {
         if (position < text.size() && !isLineSeparator(text[position]))
             continue;
-        if (position > start)
+        if (position < text.size() || position > start)
             lines.append(text.mid(start, position - start));
         if (position + 1 < text.size() && text[position] == u'\r' && text[position + 1] == u'\n')
             ++position;
@@ -53,6 +54,10 @@ DictionaryEntry* insertDictionaryEntry(const QString& term, ModelContext& contex
     if (DictionaryEntry* duplicate = findDuplicate(DictionaryEntry::normalize(validated), context))
         return duplicate;
     return context.insert(std::make_unique<DictionaryEntry>(validated));
+}
+
+DictionaryEntry* existingDictionaryEntry(const QString& term, ModelContext& context) {
+    return findDuplicate(DictionaryEntry::normalize(DictionaryEntry::validated(term)), context);
 }
 
 void updateDictionaryEntry(DictionaryEntry& entry, const QString& term, ModelContext& context) {
@@ -81,7 +86,7 @@ QString exportDictionary(ModelContext& context) {
 
 DictionaryImportCounts importDictionary(const QString& text, ModelContext& context) {
     DictionaryImportCounts counts;
-    for (const QString& line : nonEmptyLines(text)) {
+    for (const QString& line : lines(text)) {
         const qint64 before = context.count<DictionaryEntry>();
         try {
             insertDictionaryEntry(line, context);

@@ -13,6 +13,10 @@ class ModelContext;
 // one. Throws DictionaryError (empty, tooLong) or the store's ServiceError.
 DictionaryEntry* insertDictionaryEntry(const QString& term, ModelContext& context);
 
+// The entry whose normalised form is that of `term`, or null. Throws DictionaryError (empty,
+// tooLong) when `term` could not be stored.
+DictionaryEntry* existingDictionaryEntry(const QString& term, ModelContext& context);
+
 // Renames `entry`. Throws DictionaryError (empty, tooLong, duplicate) or the store's
 // ServiceError; the entry is unchanged then.
 void updateDictionaryEntry(DictionaryEntry& entry, const QString& term, ModelContext& context);
@@ -27,8 +31,9 @@ struct DictionaryImportCounts {
     bool operator==(const DictionaryImportCounts&) const = default;
 };
 
-// Adds every line of a dictionary file. Bad lines are skipped; only a failure to count the
-// entries throws, and the lines before it keep their effect.
+// Adds every line of a dictionary file. Every other line counts as skipped: blank (empty ones
+// too, but not the end after a final line break), too long, or already present. Only a failure
+// to count the entries throws, and the lines before it keep their effect.
 DictionaryImportCounts importDictionary(const QString& text, ModelContext& context);
 
 // The largest dictionary file that is read: a dictionary of many thousand terms fits easily.

@@ -4,6 +4,7 @@
 // Whisper server.
 
 #include "ParloOnBench.h"
+#include "ParloWindows.h"
 #include "ProcessUsage.h"
 #include "TimedDictation.h"
 
@@ -34,6 +35,7 @@ const QString field = QStringLiteral("area");
 constexpr int runsPerLength = 5;
 constexpr int idleMs = 60000;
 constexpr std::chrono::milliseconds accurateServerDelay{300};
+constexpr int windowRounds = 3;
 
 // About 3 and 15 seconds at the synthesiser's speed.
 const QString shortSentence =
@@ -231,21 +233,49 @@ void measureAccurate(DesktopBench& bench, TimedDictation& dictation,
 
 } // namespace
 
-// With --accurate, only the accurate figures are measured.
+// Setup and "Dictionary & History" opened and closed as a user looks in on them: how soon
+// Setup shows its content the first time, and what parlo holds once both are closed again.
+void measureWindows(DesktopBench& bench, bool printIdle) {
+    ParloOnBench parlo(bench, {});
+    parlo.start();
+    const pid_t pid = parlo.process().pid();
+    const Idle idle = measureIdle(pid);
+    if (printIdle)
+        print("idle_rss_mb", idle.residentMegabytes, "MB");
+    ParloWindows windows(bench, parlo);
+    for (int round = 0; round < windowRounds; ++round) {
+        const double opening = monotonicMilliseconds();
+        windows.openSetup();
+        if (round == 0)
+            print("setup_first_open_ms", monotonicMilliseconds() - opening, "ms");
+        windows.openLibrary();
+        windows.close(ParloWindows::libraryTitle);
+        windows.close(ParloWindows::setupTitle);
+    }
+    print("idle_after_windows_rss_mb", measureIdle(pid).residentMegabytes, "MB");
+}
+
+// With --accurate, only the accurate figures are measured; with --windows, only the windows'.
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const bool accurateOnly = app.arguments().contains(QStringLiteral("--accurate"));
     DesktopBench bench;
     bench.start();
     bench.applyToThisProcess();
+    if (app.arguments().contains(QStringLiteral("--windows"))) {
+        measureWindows(bench, true);
+        return 0;
+    }
     BenchTarget target(bench);
     BenchMicrophone microphone(bench);
     const SpeechSample shortSample =
         SpeechSamples::synthesize(shortSentence, bench.filePath(QStringLiteral("short.wav")));
     const SpeechSample longSample = longUtterance(bench);
     TimedDictation dictation(bench, target, microphone);
-    if (!accurateOnly)
+    if (!accurateOnly) {
         measureOnDevice(bench, dictation, shortSample, longSample);
+        measureWindows(bench, false);
+    }
     measureAccurate(bench, dictation, shortSample, longSample);
     return 0;
 }

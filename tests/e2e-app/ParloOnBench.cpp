@@ -10,9 +10,12 @@
 #include "bench/BenchProcess.h"
 #include "bench/BenchWait.h"
 #include "bench/DesktopBench.h"
+#include "support/PlatformMessages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 
 namespace ParloBench {
 
@@ -31,7 +34,21 @@ void ParloOnBench::stop() {
     if (process_ == nullptr)
         return;
     bench_.terminate(*process_, 5000);
+    const QString logPath = process_->logPath();
     process_ = nullptr;
+    expectNoMessagesSince(logPath, logStart_);
+}
+
+// The bench appends the output of every parlo started on it to the same log.
+void ParloOnBench::expectNoMessagesSince(const QString& logPath, qint64 offset) {
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(offset)) {
+        ADD_FAILURE() << "parlo's log " << logPath.toStdString() << " cannot be read";
+        return;
+    }
+    for (const QString& message :
+         ParloTesting::unexpectedMessages(QString::fromUtf8(log.readAll())))
+        ADD_FAILURE() << "parlo printed: " << message.toStdString();
 }
 
 QString ParloOnBench::storeDirectory() const {
@@ -92,6 +109,7 @@ void ParloOnBench::start() {
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     if (!options_.appearance.isEmpty())
         environment.insert(QStringLiteral("PARLO_APPEARANCE"), options_.appearance);
+    logStart_ = QFileInfo(bench_.logDir() + QStringLiteral("/parlo.log")).size();
     process_ = &bench_.launch(QStringLiteral("parlo"),
                               QStringList{executable()} + options_.arguments, environment);
     if (!options_.waitForTrayIcon)

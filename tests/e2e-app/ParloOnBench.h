@@ -55,7 +55,9 @@ public:
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
     // thing start-up does) unless told not to; throws BenchError.
     void start();
-    // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it.
+    // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it. A line
+    // that this run of parlo printed fails the test unless it is a platform message
+    // (PlatformMessages.h).
     void stop();
     BenchProcess& process() { return *process_; }
     ParloTesting::FakeModelRuntime& modelRuntime() { return runtime_; }
@@ -79,6 +81,7 @@ public:
 
 private:
     void prepareStore() const;
+    static void expectNoMessagesSince(const QString& logPath, qint64 offset);
     QStringList windowsOf(const QStringList& searchArguments) const;
 
     DesktopBench& bench_;
@@ -86,6 +89,7 @@ private:
     ParloTesting::FakeModelRuntime runtime_;
     BenchProcess* process_ = nullptr;
     QString trayWindow_;
+    qint64 logStart_ = 0;
 };
 
 } // namespace ParloBench

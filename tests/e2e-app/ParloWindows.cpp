@@ -30,13 +30,24 @@ void ParloWindows::openSetup() {
 
 void ParloWindows::openLibrary() {
     // Setup may be taller than the screen: its last rows come into reach with the wheel.
-    const QRect setup = bench_.windowGeometry(parlo_.visibleWindowTitled(QStringLiteral("Parlo")));
+    const QRect setup = bench_.windowGeometry(parlo_.visibleWindowTitled(setupTitle));
     bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
                        QString::number(setup.center().x()), QString::number(setup.center().y()),
                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
                        QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
     click(libraryButton);
     controls_.waitFor(parloApplication(), QStringLiteral("Import…"), pushButton);
+}
+
+void ParloWindows::close(const QString& title) {
+    const QString window = parlo_.visibleWindowTitled(title);
+    if (window.isEmpty())
+        throw BenchError(QStringLiteral("no window \"%1\" to close").arg(title));
+    bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
+                       QStringLiteral("--sync"), window});
+    keyboard_.tap(QStringLiteral("ctrl+w"));
+    waitUntil([&] { return parlo_.visibleWindowTitled(title).isEmpty(); }, 5000,
+              QStringLiteral("the window \"%1\" to close").arg(title));
 }
 
 void ParloWindows::click(const QString& name, const QString& role, int timeoutMs) {

@@ -18,6 +18,8 @@ class ParloOnBench;
 class ParloWindows {
 public:
     static inline const QString pushButton = QStringLiteral("push button");
+    static inline const QString setupTitle = QStringLiteral("Parlo Setup");
+    static inline const QString libraryTitle = QStringLiteral("Dictionary & History");
 
     ParloWindows(const DesktopBench& bench, const ParloOnBench& parlo);
 
@@ -25,6 +27,9 @@ public:
     void openSetup();
     // Opens "Dictionary & History" from Setup, scrolled to its end.
     void openLibrary();
+    // Closes parlo's window titled `title` with Ctrl+W, as a keyboard user does, and waits
+    // until it is gone.
+    void close(const QString& title);
     // Clicks the showing control named `name` (of `role`, when given).
     void click(const QString& name, const QString& role = pushButton, int timeoutMs = 5000);
     // Adds `term` in the open dictionary and waits until the list shows it.

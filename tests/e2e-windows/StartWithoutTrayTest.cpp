@@ -12,7 +12,7 @@ using namespace ParloBench;
 
 namespace {
 
-const QString setupTitle = QStringLiteral("Parlo");
+const QString setupTitle = QStringLiteral("Parlo Setup");
 
 // A desktop without a system tray (GNOME without AppIndicator): Parlo must not pop up at
 // login, and must show Setup whenever the user launches it.

@@ -1,3 +1,4 @@
+#include "Parlo/speech/RecognitionSettings.h"
 #include "ParloCore/store/DictationSessionRecord.h"
 #include "ParloCore/store/DictionaryEntry.h"
 #include "ParloCore/store/DictionaryOperations.h"
@@ -28,6 +29,7 @@ using ParloCore::DictationSessionRecord;
 
 namespace {
 
+const QString setupTitle = QStringLiteral("Parlo Setup");
 const QString libraryTitle = QStringLiteral("Dictionary & History");
 const QString libraryButton = QStringLiteral("Dictionary & History…");
 const QString pushButton = QStringLiteral("push button");
@@ -91,9 +93,26 @@ protected:
         controls_.waitFor(application(), libraryButton, pushButton);
     }
 
+    // The wheel over Setup scrolls to its end, where the window buttons are.
+    void scrollToTheEnd(const QRect& window) const {
+        bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                            QString::number(window.center().x()),
+                            QString::number(window.center().y()), QStringLiteral("click"),
+                            QStringLiteral("--repeat"), QStringLiteral("20"),
+                            QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+        pause(400);
+    }
+
+    // Setup is taller than the bench's screen: its last button comes into reach with the wheel.
+    void clickLibraryButton(const ParloOnBench& parlo) {
+        scrollToTheEnd(bench_->windowGeometry(waitForWindow(parlo, setupTitle)));
+        pointer_.click(
+            controls_.waitForSettled(application(), libraryButton, pushButton, 3000).centre());
+    }
+
     void openLibrary(const ParloOnBench& parlo) {
         openSetupFromTray(parlo);
-        click(libraryButton);
+        clickLibraryButton(parlo);
         waitForWindow(parlo, libraryTitle);
         controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
     }
@@ -102,16 +121,26 @@ protected:
         pointer_.click(controls_.waitFor(application(), name, role, timeoutMs).centre());
     }
 
-    // Types a path into the file dialog's path bar (Ctrl+L turns it into a text field) and
-    // presses Return: a folder opens in the dialog, a file is chosen and the dialog accepted.
+    // The file chooser: the desktop's own through the portal, which shows it from a process of
+    // its own (the bench's session has the GTK portal).
+    static QString fileChooser() { return QStringLiteral("xdg-desktop-portal-gtk"); }
+
+    // Types a path into the file chooser's location field (Ctrl+L shows it; in a save dialog
+    // it is the name field) and presses Return until the dialog accepts the file.
     void enterPathInFileDialog(const QString& path) {
-        controls_.waitFor(application(), QStringLiteral("Cancel"), pushButton);
-        pause(200);
+        controls_.waitFor(fileChooser(), QStringLiteral("Cancel"), pushButton, 10000);
+        pause(300);
         keyboard_.tap(QStringLiteral("ctrl+l"));
         pause(150);
         keyboard_.tap(QStringLiteral("ctrl+a"));
         keyboard_.type(path);
-        keyboard_.tap(QStringLiteral("Return"));
+        // The first Return in an open dialog picks the typed file, the next one opens it.
+        for (int press = 0; press < 3; ++press) {
+            keyboard_.tap(QStringLiteral("Return"));
+            pause(500);
+            if (!controls_.shows(fileChooser(), QStringLiteral("Cancel")))
+                return;
+        }
     }
 
     void addTerm(const QString& term) {
@@ -252,7 +281,7 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
 
     // Alt+F4: openbox asks the focused Setup window to close.
     keyboard_.tap(QStringLiteral("alt+F4"));
-    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+    waitUntil([&] { return parlo->visibleWindowTitled(setupTitle).isEmpty(); }, 3000,
               QStringLiteral("the Setup window to close"));
 
     keyboard_.keyDown(QStringLiteral("ctrl+alt+space"));
@@ -269,13 +298,22 @@ TEST_F(WindowScenarios, ShortcutRecordedInSetupIsStoredAndStartsDictation) {
 TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
     auto parlo = startParlo();
     openSetupFromTray(*parlo);
-    const QString setup = waitForWindow(*parlo, QStringLiteral("Parlo"));
+    const QString setup = waitForWindow(*parlo, setupTitle);
     pause(300);
     const QRect window = bench_->windowGeometry(setup);
     const QRect screen(QPoint(0, 0), bench_->screenSize());
     EXPECT_EQ(window.width(), 480);
     EXPECT_TRUE(screen.contains(window))
         << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    // The title bar, with the close button, is clear of the tray strip.
+    const QRect icon = bench_->windowGeometry(parlo->trayIconWindow());
+    const QString extents =
+        QString::fromUtf8(bench_->runChecked({QStringLiteral("xprop"), QStringLiteral("-id"), setup,
+                                              QStringLiteral("_NET_FRAME_EXTENTS")}));
+    const int frameTop = extents.section(u'=', 1).section(u',', 2, 2).trimmed().toInt();
+    EXPECT_GT(frameTop, 0) << extents.toStdString();
+    EXPECT_GT(window.top() - frameTop, icon.bottom())
+        << "frame top " << window.top() - frameTop << ", icon bottom " << icon.bottom();
 
     const QString hints =
         QString::fromUtf8(bench_->runChecked({QStringLiteral("xprop"), QStringLiteral("-id"), setup,
@@ -285,12 +323,7 @@ TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
                 hints.contains(QStringLiteral("maximum size: ") + size))
         << hints.toStdString();
 
-    // The wheel over the window scrolls to its end.
-    bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
-                        QString::number(window.center().x()), QString::number(window.center().y()),
-                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
-                        QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
-    pause(400);
+    scrollToTheEnd(window);
     for (const auto& [name, role] :
          {std::pair{QStringLiteral("Exit"), pushButton},
           std::pair{QStringLiteral("Start at login"), QStringLiteral("check box")}}) {
@@ -302,12 +335,62 @@ TEST_F(WindowScenarios, SetupFitsTheScreenAndItsLastRowsScrollIntoReach) {
               QStringLiteral("the autostart entry"));
 }
 
+// The recognition rows show under the language, and choosing the Whisper server writes the
+// choice and tells where the audio goes.
+TEST_F(WindowScenarios, SetupOffersBothRecognisersAndSwitchesBetweenThem) {
+    auto parlo = startParlo();
+    openSetupFromTray(*parlo);
+    const QString onDevice = QStringLiteral("On-device (instant)");
+    const QString accurate = QStringLiteral("Accurate (local Whisper server)");
+    // Qt 6.4 reports a checkable radio button as a check box.
+    const QString radio = QStringLiteral("check box");
+    controls_.waitFor(application(), QStringLiteral("Recognition"), label);
+    EXPECT_TRUE(controls_.waitForSettled(application(), onDevice, radio, 3000).checked);
+    EXPECT_FALSE(controls_.waitFor(application(), accurate, radio).checked);
+    EXPECT_TRUE(
+        controls_.shows(application(), QStringLiteral("Text is ready the moment you let go.")));
+
+    click(accurate, radio);
+    waitUntil([&] { return controls_.waitFor(application(), accurate, radio).checked; }, 3000,
+              QStringLiteral("the accurate recogniser to be chosen"));
+    EXPECT_TRUE(
+        controls_.shows(application(), QStringLiteral("Audio goes only to the Whisper server")));
+    const QString configuration = bench_->environment().value(QStringLiteral("XDG_CONFIG_HOME")) +
+                                  QStringLiteral("/parlo/recognition.conf");
+    EXPECT_TRUE(Parlo::RecognitionSettings(configuration).accurate());
+
+    click(onDevice, radio);
+    waitUntil([&] { return controls_.waitFor(application(), onDevice, radio).checked; }, 3000,
+              QStringLiteral("the on-device recogniser to be chosen"));
+    EXPECT_FALSE(Parlo::RecognitionSettings(configuration).accurate());
+}
+
+// The first start greets the user with a message that points at the tray icon.
+TEST_F(WindowScenarios, TheFirstStartMessagePointsAtTheTrayIcon) {
+    ParloOnBench::Options options;
+    options.firstStart = true;
+    auto parlo = startParlo(options);
+    const QRect icon = bench_->windowGeometry(parlo->trayIconWindow());
+    QString message;
+    waitUntil(
+        [&] {
+            message = parlo->visibleWindowTitled(QString());
+            return !message.isEmpty();
+        },
+        5000, QStringLiteral("the first-start message"));
+    pause(300);
+    const QRect balloon = bench_->windowGeometry(message);
+    EXPECT_TRUE(balloon.adjusted(-24, -24, 24, 24).contains(icon.center()))
+        << "the message at " << balloon.x() << "," << balloon.y() << ", the icon at " << icon.x()
+        << "," << icon.y();
+}
+
 // Every control of Setup is reached with Tab, in the order they show, and works from the
 // keyboard alone; Ctrl+W closes the window.
 TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
     auto parlo = startParlo();
     openSetupFromTray(*parlo);
-    waitForWindow(*parlo, QStringLiteral("Parlo"));
+    waitForWindow(*parlo, setupTitle);
     pause(300);
 
     const QStringList walk = tabWalk();
@@ -354,10 +437,10 @@ TEST_F(WindowScenarios, SetupWorksFromTheKeyboardAlone) {
     controls_.waitFor(application(), QStringLiteral("English (United States)"));
     keyboard_.tap(QStringLiteral("Escape"));
     controls_.waitUntilGone(application(), QStringLiteral("English (United States)"));
-    EXPECT_FALSE(parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty());
+    EXPECT_FALSE(parlo->visibleWindowTitled(setupTitle).isEmpty());
 
     keyboard_.tap(QStringLiteral("ctrl+w"));
-    waitUntil([&] { return parlo->visibleWindowTitled(QStringLiteral("Parlo")).isEmpty(); }, 3000,
+    waitUntil([&] { return parlo->visibleWindowTitled(setupTitle).isEmpty(); }, 3000,
               QStringLiteral("Ctrl+W to close Setup"));
 }
 
@@ -373,13 +456,13 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
 
     const QStringList walk = tabWalk();
     for (const QString& name :
-         {QStringLiteral("Section"), QStringLiteral("dictionaryTable"), QStringLiteral("+ Add"),
+         {QStringLiteral("Section"), QStringLiteral("Dictionary"), QStringLiteral("+ Add"),
           QStringLiteral("Import…"), QStringLiteral("Export…")})
         EXPECT_TRUE(walk.contains(name))
             << name.toStdString() << " in " << walk.join(u'|').toStdString();
 
     // Down selects the second term; Delete asks about it, and the confirmation deletes it.
-    tabTo(QStringLiteral("dictionaryTable"));
+    tabTo(QStringLiteral("Dictionary"));
     keyboard_.tap(QStringLiteral("Down"));
     keyboard_.tap(QStringLiteral("Delete"));
     // The confirmation opens on "Cancel"; Tab goes on to its "Delete".
@@ -390,6 +473,9 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
     controls_.waitUntilGone(application(), QStringLiteral("Okafor"));
     waitForStored([&] { return storedTerms(parlo) == QStringList{QStringLiteral("Kubernetes")}; },
                   QStringLiteral("the term deleted from the keyboard to leave the store"));
+    // The keyboard is back on the rows.
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after the delete"));
 
     tabTo(QStringLiteral("Section"));
     keyboard_.tap(QStringLiteral("Right"));
@@ -398,6 +484,63 @@ TEST_F(WindowScenarios, LibraryWorksFromTheKeyboardAlone) {
     keyboard_.tap(QStringLiteral("Escape"));
     waitUntil([&] { return parlo.visibleWindowTitled(libraryTitle).isEmpty(); }, 3000,
               QStringLiteral("Escape to close the library"));
+}
+
+// A home without a documents folder: the dialogs start in the home folder, and export and import
+// work from the keyboard alone, each handing the keyboard back to the terms.
+TEST_F(WindowScenarios, ExportAndImportFromTheKeyboardInAHomeWithoutDocuments) {
+    const QString home = bench_->environment().value(QStringLiteral("HOME"));
+    QDir(home + QStringLiteral("/Documents")).removeRecursively();
+    const QString exported = home + QStringLiteral("/Parlo Dictionary.txt");
+    QFile::remove(exported);
+    ParloOnBench parlo(*bench_, {});
+    seedTerms(parlo, {QStringLiteral("Kubernetes")});
+    parlo.start();
+    openLibrary(parlo);
+    controls_.waitFor(application(), QStringLiteral("Kubernetes"), label);
+    pause(300);
+
+    tabTo(QStringLiteral("Export…"));
+    keyboard_.tap(QStringLiteral("space"));
+    // Qt's own dialog opens in the home folder on the file's default name; its path bar takes
+    // a typed path (Tab does not move inside it).
+    waitUntil(
+        [&] { return controls_.shows(fileChooser(), QStringLiteral("Parlo Dictionary.txt")); },
+        10000, QStringLiteral("the default file name in the file chooser"));
+    enterPathInFileDialog(exported);
+    controls_.waitFor(application(), QStringLiteral("Exported 1 terms."), label);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << exported.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("Kubernetes\n"));
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after the export"));
+
+    // Cancelled, the dialog leaves the keyboard on the terms too.
+    tabTo(QStringLiteral("Import…"));
+    keyboard_.tap(QStringLiteral("space"));
+    controls_.waitFor(fileChooser(), QStringLiteral("Cancel"), pushButton, 10000);
+    pause(300);
+    keyboard_.tap(QStringLiteral("Escape"));
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after a cancel"));
+
+    // The exported file goes into another, empty dictionary.
+    parlo.stop();
+    forgetStore();
+    parlo.start();
+    openLibrary(parlo);
+    controls_.waitFor(application(), QStringLiteral("No Terms"), {});
+    pause(300);
+    tabTo(QStringLiteral("Import…"));
+    keyboard_.tap(QStringLiteral("space"));
+    enterPathInFileDialog(exported);
+    controls_.waitFor(
+        application(),
+        QStringLiteral("Imported 1 new terms (0 skipped as blank, too long, or already present)."),
+        label);
+    EXPECT_EQ(storedTerms(parlo), QStringList{QStringLiteral("Kubernetes")});
+    waitUntil([&] { return focusedName() == QStringLiteral("Dictionary"); }, 3000,
+              QStringLiteral("the focus back on the terms after the import"));
 }
 
 // What a screen reader gets of Setup and of the library: the names, roles and states of their
@@ -441,7 +584,7 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
     check({
         {QStringLiteral("Permissions"), heading},
         {QStringLiteral("Dictation"), heading},
-        {QStringLiteral("Provider health"), heading},
+        {QStringLiteral("Status"), heading},
         {QStringLiteral("Microphone"), label},
         {QStringLiteral("Needed so Parlo can insert text into the app you're using."), label},
         {QStringLiteral("Granted"), label},
@@ -463,7 +606,7 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
     keyboard_.tap(QStringLiteral("Escape"));
     controls_.waitUntilGone(application(), english);
 
-    click(libraryButton);
+    clickLibraryButton(*parlo);
     waitForWindow(*parlo, libraryTitle);
     controls_.waitFor(application(), QStringLiteral("No Terms"), {});
     check({
@@ -517,9 +660,7 @@ TEST_F(WindowScenarios, TermsAddedAndExportedImportIntoAnEmptyStore) {
     openLibrary(*parlo);
     controls_.waitFor(application(), QStringLiteral("No Terms"), {});
     click(QStringLiteral("Import…"));
-    enterPathInFileDialog(folder);
-    click(QStringLiteral("terms.txt"), {});
-    click(QStringLiteral("Open"));
+    enterPathInFileDialog(exported);
 
     controls_.waitFor(
         application(),
@@ -596,9 +737,9 @@ TEST_F(WindowScenarios, WindowsInLightAndDark) {
         };
 
         openSetupFromTray(parlo);
-        shoot(waitForWindow(parlo, QStringLiteral("Parlo")), QStringLiteral("setup"));
+        shoot(waitForWindow(parlo, setupTitle), QStringLiteral("setup"));
 
-        click(libraryButton);
+        clickLibraryButton(parlo);
         const QString library = waitForWindow(parlo, libraryTitle);
         // Away from the tray strip along the top edge, which would cover a corner of it.
         bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), library,

@@ -144,11 +144,19 @@ TEST(WindowPlatform, ForcesXcbUnderWaylandWhenAnXDisplayIsThere) {
             << c.name;
 }
 
+TEST(WindowPlatform, AsksForThePortalThemeUnlessTheUserNamedOne) {
+    EXPECT_EQ(Parlo::WindowPlatform::theme({}, true), QByteArray("xdgdesktopportal"));
+    EXPECT_EQ(Parlo::WindowPlatform::theme({}, false), QByteArray());
+    EXPECT_EQ(Parlo::WindowPlatform::theme("gtk3", true), QByteArray());
+}
+
 TEST(KeyboardChoice, NamesTheBackendForSetup) {
     EXPECT_EQ(Parlo::keyboardBackendLabel(KeyboardBackend::globalShortcuts),
-              QStringLiteral("Keyboard: GlobalShortcuts portal"));
+              QStringLiteral("The desktop passes the shortcut on to Parlo in every application "
+                             "(GlobalShortcuts portal)."));
     EXPECT_EQ(Parlo::keyboardBackendLabel(KeyboardBackend::compositorBindings),
-              QStringLiteral("Keyboard: compositor bindings"));
+              QStringLiteral("Your compositor's key bindings start and stop dictation "
+                             "(compositor bindings)."));
 }
 
 TEST(TyperChoice, NamesTheTyperAndWhatItCannotReach) {
@@ -158,12 +166,14 @@ TEST(TyperChoice, NamesTheTyperAndWhatItCannotReach) {
     gnome.sessionType = "wayland";
     gnome.currentDesktop = "GNOME";
     EXPECT_EQ(Parlo::typerBackendLabel(TyperBackend::virtualKeyboard, gnome),
-              QStringLiteral("Typing: virtual keyboard"));
+              QStringLiteral("Text is typed at the cursor of the application you're using "
+                             "(virtual keyboard)."));
     EXPECT_EQ(Parlo::typerBackendLabel(TyperBackend::xtest, x11Session),
-              QStringLiteral("Typing: X11 (XTest)"));
+              QStringLiteral("Text is typed at the cursor of the application you're using "
+                             "(X11 XTest)."));
     EXPECT_TRUE(Parlo::typerBackendLabel(TyperBackend::xtest, gnome).contains(u"only"));
     EXPECT_TRUE(Parlo::typerBackendLabel(TyperBackend::remoteDesktop, gnome)
-                    .startsWith(QStringLiteral("Typing: RemoteDesktop portal")));
+                    .contains(QStringLiteral("(RemoteDesktop portal)")));
 }
 
 TEST(SessionFacts, TellsTheDesktopFamily) {

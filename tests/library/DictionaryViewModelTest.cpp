@@ -88,7 +88,8 @@ TEST_F(DictionaryViewModelTest, addingThroughTheSheetClosesItOrShowsTheError) {
     };
     const std::vector<Case> cases = {
         {"  Xcode  ", "", {"Xcode"}},
-        {"XCODE", "", {"Xcode"}},
+        // Already there in other letters: nothing would change, and the sheet says so.
+        {"XCODE", DictionaryError::errorDescription(DictionaryError::Case::duplicate), {"Xcode"}},
         {" \t ", DictionaryError::errorDescription(DictionaryError::Case::empty), {"Xcode"}},
         {QString(101, 'a'),
          DictionaryError::errorDescription(DictionaryError::Case::tooLong),
@@ -181,7 +182,7 @@ TEST_F(DictionaryViewModelTest, importReportsNewAndSkippedTerms) {
         {"the example file into an empty dictionary",
          {},
          "Foo\r\n\r\n  \nfoo\nBar",
-         "Imported 2 new terms (2 skipped as blank, too long, or already present).",
+         "Imported 2 new terms (3 skipped as blank, too long, or already present).",
          {"Bar", "Foo"}},
         {"a term already stored in other letter case",
          {"Qt"},

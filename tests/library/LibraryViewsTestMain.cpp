@@ -1,6 +1,7 @@
 #include "LibraryHarness.h"
 #include "Parlo/ui/Palette.h"
 #include "Parlo/ui/QmlTypes.h"
+#include "support/QuickTestRun.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -25,6 +26,9 @@ private:
     Parlo::Palette* palette_ = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(library_views, LibraryViewsTestSetup)
+int main(int argc, char** argv) {
+    LibraryViewsTestSetup setup;
+    return ParloTesting::runQuickTests(argc, argv, "library_views", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "LibraryViewsTestMain.moc"

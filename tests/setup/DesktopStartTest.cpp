@@ -53,6 +53,30 @@ TEST(TrayPlacement, putsTheWindowBesideTheIconInsideTheScreen) {
         EXPECT_EQ(Parlo::TrayPlacement::nextTo(window, c.icon, c.available), c.topLeft) << c.name;
 }
 
+// A tray host that reserves no room leaves its panel inside the available area.
+TEST(TrayPlacement, keepsWindowsClearOfAPanelThatReservesNoRoom) {
+    constexpr int gap = Parlo::TrayPlacement::gap;
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        QRect icon;
+        QRect available;
+        QRect area;
+    };
+    const Case cases[] = {
+        {"top strip", {1257, 1, 22, 22}, screen, {0, 23 + gap, 1280, 777 - gap}},
+        {"bottom strip", {100, 778, 22, 22}, screen, {0, 0, 1280, 778 - gap}},
+        {"left strip", {0, 400, 24, 24}, screen, {24 + gap, 0, 1256 - gap, 800}},
+        {"right strip", {1256, 400, 24, 24}, screen, {0, 0, 1256 - gap, 800}},
+        {"reserved top panel",
+         {1250, 0, 24, 24},
+         {0, 24, 1280, 776},
+         {0, 24 + gap, 1280, 776 - gap}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parlo::TrayPlacement::areaBeside(c.icon, c.available), c.area) << c.name;
+}
+
 TEST(X11WindowActivation, readsTheLaunchTimeOfAStartupId) {
     struct Case {
         const char* id;

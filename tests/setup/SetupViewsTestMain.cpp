@@ -1,6 +1,7 @@
 #include "Parlo/ui/Palette.h"
 #include "Parlo/ui/QmlTypes.h"
 #include "SetupHarness.h"
+#include "support/QuickTestRun.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ private:
     Parlo::Palette* palette_ = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(setup_views, SetupViewsTestSetup)
+int main(int argc, char** argv) {
+    SetupViewsTestSetup setup;
+    return ParloTesting::runQuickTests(argc, argv, "setup_views", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "SetupViewsTestMain.moc"

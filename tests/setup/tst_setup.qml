@@ -302,7 +302,7 @@ TestCase {
         const setup = loaded({ modelAvailability: "modelNotReady", holdPulls: true })
         const badge = child(setup.view, "modelBadge")
         const button = child(setup.view, "pullModelButton")
-        compare(badge.text, "No model")
+        compare(badge.text, "Not installed")
         compare(badge.kind, "warn")
         verify(button.visible)
         mouseClick(button)

@@ -181,17 +181,40 @@ TEST_F(DictionaryTest, renamingChecksOtherEntriesOnly) {
 }
 
 TEST_F(DictionaryTest, importCountsAddedAndSkippedLines) {
+    // The empty line between the pairs, the two spaces and foo are skipped.
     const QString text = QStringLiteral("Foo\r\n\r\n  \nfoo\nBar");
-    EXPECT_EQ(importDictionary(text, context_), (DictionaryImportCounts{2, 2}));
+    EXPECT_EQ(importDictionary(text, context_), (DictionaryImportCounts{2, 3}));
     EXPECT_EQ(storedTerms(context_), QStringList({"Foo", "Bar"}));
 }
 
 TEST_F(DictionaryTest, importSplitsAtEveryNewline) {
     const QString text = QStringLiteral("a\rb\nc\vd\fe\u0085f\u2028g\u2029h\r\n\r\ni");
-    EXPECT_EQ(importDictionary(text, context_), (DictionaryImportCounts{9, 0}));
+    EXPECT_EQ(importDictionary(text, context_), (DictionaryImportCounts{9, 1}));
     EXPECT_EQ(storedTerms(context_), QStringList({"a", "b", "c", "d", "e", "f", "g", "h", "i"}));
     EXPECT_EQ(importDictionary(QString(101, u'x') + QStringLiteral("\nA"), context_),
               (DictionaryImportCounts{0, 2}));
+}
+
+TEST_F(DictionaryTest, importCountsEverySkippedLineButNotTheEndAfterTheLast) {
+    struct Case {
+        const char* name;
+        QString text;
+        DictionaryImportCounts counts;
+    };
+    const Case cases[] = {
+        {"two duplicates, a blank, a long line and four new",
+         QStringLiteral("Austen\nDashwood\ndashwood\n\n") + QString(300, u'x') +
+             QStringLiteral("\nBennet\nAUSTEN\nDarcy\n"),
+         {4, 4}},
+        {"a final line feed", QStringLiteral("Emma\n"), {1, 0}},
+        {"a final empty line", QStringLiteral("Emma\n\n"), {1, 1}},
+        {"nothing", QString(), {0, 0}},
+        {"only a line feed", QStringLiteral("\n"), {0, 1}},
+    };
+    for (const Case& c : cases) {
+        auto store = Store::openInMemory();
+        EXPECT_EQ(importDictionary(c.text, store->mainContext()), c.counts) << c.name;
+    }
 }
 
 TEST_F(DictionaryTest, exportIsInLocalizedStandardOrderWithAFinalLineFeed) {

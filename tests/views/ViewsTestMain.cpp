@@ -1,6 +1,7 @@
 #include "Parlo/ui/Palette.h"
 #include "Parlo/ui/QmlTypes.h"
 #include "ViewHarness.h"
+#include "support/QuickTestRun.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -23,6 +24,9 @@ private:
     Parlo::Palette* palette_ = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(views, ViewsTestSetup)
+int main(int argc, char** argv) {
+    ViewsTestSetup setup;
+    return ParloTesting::runQuickTests(argc, argv, "views", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "ViewsTestMain.moc"

@@ -5,6 +5,8 @@
 #include "portal/GlobalShortcutsTap.h"
 #include "x11/X11KeyboardTap.h"
 
+#include <QCoreApplication>
+
 namespace Parlo {
 
 KeyboardBackend chooseKeyboardBackend(const SessionFacts& facts) {
@@ -23,15 +25,25 @@ KeyboardBackend chooseKeyboardBackend(const SessionFacts& facts) {
 QString keyboardBackendLabel(KeyboardBackend backend) {
     switch (backend) {
     case KeyboardBackend::x11:
-        return QStringLiteral("Keyboard: X11");
+        return QCoreApplication::translate(
+            "KeyboardBackend", "The shortcut works in every application on this desktop (X11).");
     case KeyboardBackend::evdev:
-        return QStringLiteral("Keyboard: input devices (evdev)");
+        return QCoreApplication::translate(
+            "KeyboardBackend",
+            "The shortcut works in every application, read from the keyboard itself (evdev).");
     case KeyboardBackend::globalShortcuts:
-        return QStringLiteral("Keyboard: GlobalShortcuts portal");
+        return QCoreApplication::translate(
+            "KeyboardBackend",
+            "The desktop passes the shortcut on to Parlo in every application (GlobalShortcuts "
+            "portal).");
     case KeyboardBackend::compositorBindings:
-        return QStringLiteral("Keyboard: compositor bindings");
+        return QCoreApplication::translate(
+            "KeyboardBackend",
+            "Your compositor's key bindings start and stop dictation (compositor bindings).");
     case KeyboardBackend::desktopToggle:
-        return QStringLiteral("Keyboard: desktop shortcut, press to start and to stop");
+        return QCoreApplication::translate(
+            "KeyboardBackend",
+            "A desktop shortcut starts dictation and a second press stops it (desktop shortcut).");
     }
     return {};
 }

@@ -21,7 +21,7 @@ enum class KeyboardBackend { x11, evdev, globalShortcuts, compositorBindings, de
 // keybinding calling `parlo --ptt toggle`.
 KeyboardBackend chooseKeyboardBackend(const SessionFacts& facts);
 
-// How Setup names the backend: "Keyboard: GlobalShortcuts portal".
+// What Setup says the backend lets the user rely on, with the mechanism in parentheses.
 QString keyboardBackendLabel(KeyboardBackend backend);
 
 // The tap of `backend`. `inbox` must outlive it; `status` is kept current by it. Portal taps

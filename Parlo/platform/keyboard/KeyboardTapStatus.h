@@ -5,10 +5,10 @@
 
 namespace Parlo {
 
-// Which keyboard tap watches for the shortcut, as Setup shows it ("Keyboard: GlobalShortcuts
-// portal"), and what the user can do about its limits (lines to paste, how to get
-// hold-to-talk); with it, which way text is typed ("Typing: virtual keyboard"). The tap in use
-// keeps it current. Main thread only.
+// What the user can rely on from the keyboard tap that watches for the shortcut, as Setup shows
+// it (in plain words, the mechanism in parentheses), and what the user can do about its limits
+// (lines to paste, how to get hold-to-talk); with it, how text is typed. The tap in use keeps it
+// current. Main thread only.
 class KeyboardTapStatus : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString label READ label NOTIFY changed)

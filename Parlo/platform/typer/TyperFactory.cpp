@@ -6,6 +6,8 @@
 #include "x11/LayoutKeys.h"
 #include "x11/XTestTyper.h"
 
+#include <QCoreApplication>
+
 namespace Parlo {
 
 TyperBackend chooseTyperBackend(const SessionFacts& facts) {
@@ -24,20 +26,27 @@ TyperBackend chooseTyperBackend(const SessionFacts& facts) {
 QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts) {
     switch (backend) {
     case TyperBackend::virtualKeyboard:
-        return QStringLiteral("Typing: virtual keyboard");
+        return QCoreApplication::translate(
+            "TyperBackend",
+            "Text is typed at the cursor of the application you're using (virtual keyboard).");
     case TyperBackend::remoteDesktop:
-        return QStringLiteral(
-            "Typing: RemoteDesktop portal, with the clipboard for characters your keyboard layout "
-            "lacks. The desktop asks once per session whether Parlo may type: Parlo asks when you "
-            "first dictate. If you refuse, the text waits in the review card.");
+        return QCoreApplication::translate(
+            "TyperBackend",
+            "Text is typed at the cursor of the application you're using, with the clipboard for "
+            "characters your keyboard layout lacks (RemoteDesktop portal). The desktop asks once "
+            "per session whether Parlo may type: Parlo asks when you first dictate. If you "
+            "refuse, the text waits in the review card.");
     case TyperBackend::xtest:
         break;
     }
     if (!facts.isWayland())
-        return QStringLiteral("Typing: X11 (XTest)");
-    return QStringLiteral("Typing: X11 (XTest), which reaches only applications running on "
-                          "XWayland here. For other windows, turn on Review before inserting "
-                          "and use Copy.");
+        return QCoreApplication::translate(
+            "TyperBackend",
+            "Text is typed at the cursor of the application you're using (X11 XTest).");
+    return QCoreApplication::translate(
+        "TyperBackend",
+        "Text is typed only into applications running on XWayland here (X11 XTest). For other "
+        "windows, turn on Review before inserting and use Copy.");
 }
 
 std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,

@@ -25,7 +25,7 @@ enum class TyperBackend { xtest, virtualKeyboard, remoteDesktop };
 // otherwise XTest, which reaches X11 windows (also XWayland's).
 TyperBackend chooseTyperBackend(const SessionFacts& facts);
 
-// The typer in use as Setup shows it ("Typing: virtual keyboard"), saying what it cannot reach
+// How text is typed, as Setup says it (the mechanism in parentheses), and what it cannot reach
 // in this session.
 QString typerBackendLabel(TyperBackend backend, const SessionFacts& facts);
 

@@ -124,6 +124,7 @@ Item {
     Component {
         id: transcribingView
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Transcribing…")
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -135,6 +136,7 @@ Item {
     Component {
         id: rewritingView
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Rewriting…")
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -17,6 +17,7 @@ ColumnLayout {
         CheckCircle {}
 
         Text {
+            textFormat: Text.PlainText
             text: inserted.viewModel.instantTextUsed ? qsTr("Inserted at cursor · on-device text used")
                                                      : qsTr("Inserted at cursor")
             Accessible.role: Accessible.StaticText

@@ -28,6 +28,7 @@ Row {
 
         Text {
             id: character
+            textFormat: Text.PlainText
 
             required property string modelData
             readonly property bool digit: modelData >= "0" && modelData <= "9"

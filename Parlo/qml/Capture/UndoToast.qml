@@ -13,6 +13,7 @@ RowLayout {
     CheckCircle {}
 
     Text {
+        textFormat: Text.PlainText
         text: toast.viewModel.instantTextUsed ? qsTr("Inserted · on-device text used")
                                               : qsTr("Inserted")
         Accessible.role: Accessible.StaticText

@@ -9,6 +9,8 @@ ThemeButton {
     property bool isConfirming: false
 
     signal deleteConfirmed()
+    // The question was answered or dismissed.
+    signal questionClosed()
 
     kind: "ghost"
     Accessible.name: qsTr("Delete")
@@ -17,6 +19,7 @@ ThemeButton {
         spacing: 6
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Del")
             font: button.font
@@ -39,6 +42,9 @@ ThemeButton {
         parent: (button.Window.window ? button.Window.window.contentItem : button) as Item
         title: button.question
         onConfirmed: button.deleteConfirmed()
-        onClosed: button.isConfirming = false
+        onClosed: {
+            button.isConfirming = false
+            button.questionClosed()
+        }
     }
 }

@@ -23,6 +23,7 @@ Dialog {
     }
 
     header: Text {
+        textFormat: Text.PlainText
         padding: 16
         bottomPadding: 0
         text: confirmation.title

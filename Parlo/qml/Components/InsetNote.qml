@@ -72,6 +72,7 @@ Item {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         x: 12
         y: 10
         width: note.width - 24

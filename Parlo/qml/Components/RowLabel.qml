@@ -14,6 +14,7 @@ ColumnLayout {
     spacing: 2
 
     Text {
+        textFormat: Text.PlainText
         text: label.title
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -25,6 +26,7 @@ ColumnLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: label.hasDetail
         text: label.hasDetail ? label.detail : ""
         Accessible.role: Accessible.StaticText

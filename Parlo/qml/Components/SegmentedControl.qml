@@ -98,6 +98,7 @@ Rectangle {
                 }
 
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: segment.text
                     font: segment.font
                     color: segment.selected ? Theme.ink : Theme.muted

@@ -37,6 +37,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: badge.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -24,6 +24,7 @@ Rectangle {
 
         Text {
             id: caption
+            textFormat: Text.PlainText
             text: card.title.toUpperCase()
             Accessible.role: Accessible.Heading
             Accessible.name: card.title

@@ -3,6 +3,7 @@ import Parlo
 
 // The text of one table cell: the body style at the size tables use.
 Text {
+    textFormat: Text.PlainText
     leftPadding: 8
     rightPadding: 4
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined

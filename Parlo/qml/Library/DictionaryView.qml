@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import QtCore
 import Parlo
 
 // The personal dictionary: its terms with add, edit and delete, import from and export to a
@@ -22,6 +21,11 @@ Item {
         id: dictionary
         context: view.storeContext
         onPendingDeleteChanged: if (isConfirmingDelete && !deleteConfirmation.opened) deleteConfirmation.open()
+        onSheetChanged: if (sheet === "") view.returnFocus()
+    }
+
+    function returnFocus() {
+        termTable.returnFocus(termTable.listView.currentIndex)
     }
 
     Shortcut {
@@ -44,6 +48,7 @@ Item {
         LibraryTable {
             id: termTable
             objectName: "dictionaryTable"
+            accessibleName: qsTr("Dictionary")
             Layout.fillWidth: true
             Layout.fillHeight: true
             columns: [
@@ -71,7 +76,11 @@ Item {
                 onActivated: dictionary.requestEdit(key)
                 onMenuRequested: (x, y) => rowMenu.show(key, row, x, y)
 
-                CellText { width: termTable.columnWidth(0); text: row.term }
+                CellText {
+                    objectName: "termText"
+                    width: termTable.columnWidth(0)
+                    text: row.term
+                }
 
                 CellText {
                     width: termTable.columnWidth(1)
@@ -93,6 +102,7 @@ Item {
                         focusPolicy: Qt.NoFocus
                         question: qsTr("Delete “%1”?").arg(row.term)
                         onDeleteConfirmed: dictionary.deleteEntry(row.key)
+                        onQuestionClosed: termTable.returnFocus(row.index)
                     }
                 }
             }
@@ -103,6 +113,7 @@ Item {
 
         Text {
             objectName: "message"
+            textFormat: Text.PlainText
             visible: dictionary.message !== ""
             Layout.fillWidth: true
             leftPadding: 14
@@ -132,6 +143,7 @@ Item {
                     spacing: 6
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: addButton.text
                         font: addButton.font
@@ -199,7 +211,11 @@ Item {
         parent: view.Window.window ? view.Window.window.contentItem : view
         title: qsTr("Delete “%1”?").arg(dictionary.pendingDeleteTerm)
         onConfirmed: dictionary.confirmDelete()
-        onClosed: if (dictionary.isConfirmingDelete) dictionary.cancelDelete()
+        onClosed: {
+            if (dictionary.isConfirmingDelete)
+                dictionary.cancelDelete()
+            view.returnFocus()
+        }
     }
 
     // A Loader of Qt 6.4 cannot load bound components (pragma ComponentBehavior: Bound), which
@@ -219,8 +235,13 @@ Item {
         id: importDialog
         title: qsTr("Import Dictionary")
         fileMode: FileDialog.OpenFile
+        currentFolder: dictionary.documentsFolder
         nameFilters: [qsTr("Text files (*.txt)")]
-        onAccepted: dictionary.importFile(selectedFile)
+        onAccepted: {
+            dictionary.importFile(selectedFile)
+            view.returnFocus()
+        }
+        onRejected: view.returnFocus()
     }
 
     FileDialog {
@@ -230,8 +251,12 @@ Item {
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Text files (*.txt)")]
         defaultSuffix: "txt"
-        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
+        currentFolder: dictionary.documentsFolder
         selectedFile: currentFolder + "/" + qsTr("Parlo Dictionary.txt")
-        onAccepted: dictionary.exportFile(selectedFile)
+        onAccepted: {
+            dictionary.exportFile(selectedFile)
+            view.returnFocus()
+        }
+        onRejected: view.returnFocus()
     }
 }

@@ -32,6 +32,7 @@ Item {
         LibraryTable {
             id: sessionTable
             objectName: "historyTable"
+            accessibleName: qsTr("History")
             Layout.fillWidth: true
             Layout.fillHeight: true
             columns: [
@@ -87,11 +88,13 @@ Item {
 
                     ConfirmedDeleteButton {
                         id: deleteButton
+                        objectName: "rowDeleteButton"
                         anchors.right: parent.right
                         // The keyboard reaches rows through the table and its Delete key.
                         focusPolicy: Qt.NoFocus
                         question: qsTr("Delete this history entry?")
                         onDeleteConfirmed: history.deleteSession(row.key)
+                        onQuestionClosed: sessionTable.returnFocus(row.index)
                     }
                 }
             }
@@ -107,6 +110,7 @@ Item {
 
             Text {
                 objectName: "historyOnNote"
+                textFormat: Text.PlainText
                 visible: history.historyEnabled
                 width: footer.width - 28
                 wrapMode: Text.Wrap
@@ -124,6 +128,7 @@ Item {
 
             Text {
                 objectName: "historyError"
+                textFormat: Text.PlainText
                 visible: history.error !== ""
                 width: footer.width - 28
                 wrapMode: Text.Wrap

@@ -19,6 +19,8 @@ Item {
     property string emptyTitle
     property string emptySymbol
     property string emptyDescription
+    // What a screen reader calls the table: the name the user sees for it.
+    property string accessibleName
 
     // The rows are inset from the window's edges and each cell keeps some room on its left.
     readonly property real inset: 12
@@ -35,6 +37,31 @@ Item {
         return Math.max(40, rowWidth - fixed)
     }
 
+    // Gives the keyboard back to the rows once a dialog, a sheet or a delete is over: to the row
+    // now at `index` (after a delete, the one that followed), or to the last one.
+    function returnFocus(index) {
+        focusReturn.index = index
+        focusReturn.restart()
+    }
+
+    // Once the dialog has let go of the keyboard and the rows follow the change.
+    Timer {
+        id: focusReturn
+
+        property int index: 0
+
+        interval: 0
+        onTriggered: {
+            list.forceActiveFocus(Qt.OtherFocusReason)
+            if (list.count === 0)
+                return
+            list.currentIndex = Math.max(0, Math.min(index, list.count - 1))
+            const row = list.currentItem as LibraryRow
+            if (row)
+                row.chosen()
+        }
+    }
+
     Row {
         id: header
         x: table.inset
@@ -46,6 +73,7 @@ Item {
 
             Text {
                 id: title
+                textFormat: Text.PlainText
 
                 required property int index
                 // One of `columns`: { title, width }.
@@ -85,7 +113,7 @@ Item {
         keyNavigationEnabled: true
         currentIndex: -1
         Accessible.role: Accessible.Table
-        Accessible.name: table.objectName
+        Accessible.name: table.accessibleName
 
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         onCurrentIndexChanged: if (activeFocus) (currentItem as LibraryRow)?.chosen()

@@ -31,6 +31,7 @@ Item {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Speech (on-device)")
                 font.pixelSize: Typography.subheadline
@@ -49,6 +50,7 @@ Item {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Language model")
                 font.pixelSize: Typography.subheadline
@@ -67,6 +69,7 @@ Item {
     Text {
         id: hintText
         objectName: "healthHint"
+        textFormat: Text.PlainText
         x: 14
         y: row.y + row.height + 4
         width: strip.width - 28

@@ -43,6 +43,7 @@ Popup {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             text: sheet.editing ? qsTr("Edit term") : qsTr("Add a term")
             font.pixelSize: Typography.body
             font.weight: Font.Bold
@@ -72,6 +73,7 @@ Popup {
 
         Text {
             objectName: "termError"
+            textFormat: Text.PlainText
             visible: sheet.error !== ""
             Layout.fillWidth: true
             wrapMode: Text.Wrap

@@ -63,6 +63,7 @@ Item {
             objectName: "editor"
             text: body.draft
             placeholderText: qsTr("Edit text")
+            textFormat: TextEdit.PlainText
             placeholderTextColor: Theme.faint
             wrapMode: TextEdit.Wrap
             padding: 0

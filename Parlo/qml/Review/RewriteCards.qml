@@ -87,6 +87,7 @@ ColumnLayout {
         Spinner {}
 
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Rewriting…")
             Accessible.role: Accessible.StaticText
             Accessible.name: text

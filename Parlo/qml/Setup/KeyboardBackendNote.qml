@@ -15,6 +15,7 @@ Column {
 
     Text {
         objectName: "keyboardBackend"
+        textFormat: Text.PlainText
         x: 16
         width: note.width - 32
         text: note.status ? note.status.label : ""
@@ -25,6 +26,7 @@ Column {
 
     Text {
         objectName: "typingBackend"
+        textFormat: Text.PlainText
         x: 16
         width: note.width - 32
         visible: text.length > 0
@@ -42,6 +44,7 @@ Column {
         text: note.status ? note.status.advice : ""
         readOnly: true
         selectByMouse: true
+        textFormat: TextEdit.PlainText
         font.pixelSize: Typography.subheadline
         color: Theme.muted
         wrapMode: TextEdit.Wrap

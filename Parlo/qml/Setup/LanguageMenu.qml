@@ -52,6 +52,7 @@ AbstractButton {
 
         Text {
             objectName: "menuLabel"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: menuButton.label
             font.pixelSize: Typography.body
@@ -164,6 +165,7 @@ AbstractButton {
 
             contentItem: Item {
                 Text {
+                    textFormat: Text.PlainText
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     visible: item.current
@@ -173,6 +175,7 @@ AbstractButton {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     x: 28
                     anchors.verticalCenter: parent.verticalCenter
                     text: menuButton.itemTitle(item.modelData)

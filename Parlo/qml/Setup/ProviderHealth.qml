@@ -72,6 +72,7 @@ Column {
                 spacing: 6
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: Math.floor(health.model.modelPullProgress * 100) + "%"
                     font.pixelSize: Typography.subheadline

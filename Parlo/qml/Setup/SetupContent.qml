@@ -116,13 +116,16 @@ Column {
             }
         }
 
-        Loader {
-            width: parent.width
-            active: content.model.recognition !== null
-            visible: active
+        // A Repeater, not a Loader: Qt 6.4's Loader makes a context of its own for the item,
+        // which a component bound to this file refuses.
+        Repeater {
+            model: content.model.recognition !== null ? [content.model.recognition] : []
 
-            sourceComponent: RecognitionRows {
-                recognition: content.model.recognition
+            RecognitionRows {
+                required property RecognitionSetup modelData
+
+                width: parent ? parent.width : 0
+                recognition: modelData
             }
         }
 
@@ -154,7 +157,7 @@ Column {
 
     SetupSection {
         width: content.width
-        title: qsTr("Provider health")
+        title: qsTr("Status")
 
         ProviderHealth {
             width: parent.width

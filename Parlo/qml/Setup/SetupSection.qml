@@ -11,6 +11,7 @@ Column {
     spacing: 0
 
     Text {
+        textFormat: Text.PlainText
         text: section.title.toUpperCase()
         Accessible.role: Accessible.Heading
         Accessible.name: section.title

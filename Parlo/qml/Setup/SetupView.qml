@@ -99,6 +99,7 @@ Rectangle {
 
             Text {
                 objectName: "loadError"
+                textFormat: Text.PlainText
                 visible: view.settings === null && view.model.loadError !== undefined
                 width: parent.width
                 padding: 16
