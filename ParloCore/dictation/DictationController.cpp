@@ -65,13 +65,6 @@ DictationController::~DictationController() {
 }
 
 std::optional<QString> DictationController::shownText() const {
-    const std::optional<QString> text = reviewedText();
-    if (!text)
-        return std::nullopt;
-    return caretJoin(*text, caretContext_, terms_);
-}
-
-std::optional<QString> DictationController::reviewedText() const {
     if (!state_.is(State::Kind::preview))
         return std::nullopt;
     if (edited_)
@@ -151,14 +144,6 @@ void DictationController::setInstantTextUsed(bool value) {
     emit instantTextUsedChanged();
 }
 
-void DictationController::setCaretContext(std::optional<QString> context) {
-    if (context == caretContext_)
-        return;
-    caretContext_ = std::move(context);
-    if (state_.is(State::Kind::preview))
-        emit shownTextChanged();
-}
-
 QVariant DictationController::editedValue() const {
     return optionalValue(edited_);
 }
@@ -200,7 +185,6 @@ void DictationController::press() {
     setInsertedAutomatically(false);
     setLevels({});
     enterState(State::capturing(clock_->now()));
-    caretContext_.reset();
     QStringList terms = dictionary_();
     terms_ = terms;
     std::optional<Deferred<>> previousTeardown = teardown_;
@@ -350,7 +334,6 @@ QCoro::Task<> DictationController::transcriptArrived(QString transcript) {
 }
 
 void DictationController::showReview(const QString& transcript) {
-    setCaretContext(inserter_->textBeforeCaret());
     enterState(State::preview(transcript));
 }
 
@@ -459,7 +442,7 @@ void DictationController::edit(const QString& text) {
 }
 
 void DictationController::copy() {
-    const std::optional<QString> text = reviewedText();
+    const std::optional<QString> text = shownText();
     if (!text)
         return;
     copyToClipboard_(*text);
@@ -469,7 +452,7 @@ void DictationController::copy() {
 QCoro::Task<> DictationController::insert() {
     if (isInserting())
         co_return;
-    const std::optional<QString> text = reviewedText();
+    const std::optional<QString> text = shownText();
     if (!text || inserter_->currentBlock())
         co_return;
     setInsertionError(std::nullopt);
@@ -482,8 +465,7 @@ QCoro::Task<> DictationController::insert() {
 
 QCoro::Task<std::optional<InsertionResult>> DictationController::typeAndRecord(QString literal,
                                                                                QString text) {
-    setCaretContext(inserter_->textBeforeCaret());
-    const QString joined = caretJoin(text, caretContext_, terms_);
+    const QString joined = caretJoin(text, inserter_->textBeforeCaret(), terms_);
     PendingInsertion pending = beginInsertion(literal);
     setInsertionNote(std::nullopt);
     InsertionResult result;

@@ -77,8 +77,8 @@ public:
     bool instantTextUsed() const { return instantTextUsed_; }
     std::int64_t generation() const { return generation_; }
 
-    // Derived values read by the views. `shownText` is the text under review as it will be
-    // typed: fitted to the text before the caret of the focused field.
+    // Derived values read by the views. `shownText` is the text under review as dictated,
+    // rewritten or edited; only the typing fits it to the text before the caret.
     std::optional<QString> shownText() const;
     RewriteAvailability rewriteAvailability() const { return rewriter_->availability(); }
     std::optional<InsertionBlock> insertionBlock() const { return inserter_->currentBlock(); }
@@ -123,13 +123,10 @@ private:
     void setInsertionError(std::optional<QString> error);
     void setInsertionNote(std::optional<QString> note);
     void setInstantTextUsed(bool value);
-    void setCaretContext(std::optional<QString> context);
     QVariant editedValue() const;
     QVariant insertionErrorValue() const;
     QVariant shownTextValue() const;
     QVariant insertionNoteValue() const;
-    // The text under review as the user sees it, before it is fitted to the caret.
-    std::optional<QString> reviewedText() const;
 
     void openLevelStream();
     void finishLevelSink();
@@ -171,8 +168,6 @@ private:
     std::optional<QString> insertionError_;
     std::optional<QString> insertionNote_;
     bool instantTextUsed_ = false;
-    // What the focused field reported before its caret when review opened or typing began.
-    std::optional<QString> caretContext_;
     QStringList terms_;
 
     std::shared_ptr<SpeechInput> input_;
