@@ -170,6 +170,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                              "the tray → Setup → Shortcut → Change to choose another."));
                      });
     monitor_->setReturnHandler([this] { return handleReturn(); });
+    monitor_->setChordHandler([this] { controller_->cancelCapture(); });
     QObject::connect(monitor_.get(), &ShortcutMonitor::keyPassed, this, [this] {
         if (reviewKeysWanted()) {
             typedOnSinceReview_ = true;

@@ -92,6 +92,10 @@ void ShortcutMonitor::setReturnHandler(std::function<bool()> onReturn) {
     onReturn_ = std::move(onReturn);
 }
 
+void ShortcutMonitor::setChordHandler(std::function<void()> onChord) {
+    onChord_ = std::move(onChord);
+}
+
 std::optional<bool> ShortcutMonitor::actionKeyVerdict(KeyModel::EventType type,
                                                       const TapEvent& event,
                                                       const std::function<bool()>& action,
@@ -130,8 +134,20 @@ bool ShortcutMonitor::handleKey(KeyModel::EventType type, const TapEvent& event)
             shortcutDown(eventTime(event));
         else
             shortcutUp(eventTime(event));
+    } else if (type == KeyModel::keyDown && held_ && event.keyCode != KeyModel::Key::escape) {
+        abandonChord();
     }
     return pass;
+}
+
+void ShortcutMonitor::abandonChord() {
+    if (!chordable_)
+        return;
+    chordable_ = false;
+    latched_ = false;
+    ignoreRelease_ = true;
+    if (onChord_)
+        onChord_();
 }
 
 bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent& event) {
@@ -181,6 +197,7 @@ void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
     if (held_)
         return;
     held_ = true;
+    chordable_ = false;
     if (latched_) {
         latched_ = false;
         ignoreRelease_ = true;
@@ -192,6 +209,7 @@ void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
         ignoreRelease_ = true;
     }
     pressedAt_ = now;
+    chordable_ = true;
     onPress_();
 }
 
@@ -199,6 +217,7 @@ void ShortcutMonitor::shortcutUp(std::chrono::nanoseconds now) {
     if (!held_)
         return;
     held_ = false;
+    chordable_ = false;
     if (ignoreRelease_) {
         ignoreRelease_ = false;
         return;

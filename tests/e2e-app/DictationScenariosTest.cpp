@@ -67,6 +67,14 @@ protected:
 
     static QString application() { return QString::fromLatin1(ParloOnBench::application); }
 
+    // The sound server's recording streams of process `pid`.
+    static int microphoneStreams(pid_t pid) {
+        const QByteArray listing = bench_->runChecked(
+            {QStringLiteral("pactl"), QStringLiteral("list"), QStringLiteral("source-outputs")});
+        return int(
+            listing.count(QStringLiteral("application.process.id = \"%1\"").arg(pid).toUtf8()));
+    }
+
     // An element a screen reader should find: its role and name, and the states to check.
     struct Readable {
         QString role;
@@ -160,6 +168,67 @@ TEST_F(DictationScenarios, EscapeDuringCaptureTypesNothing) {
     parlo->waitForPanel(false, 10000);
     pause(2000);
     EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+}
+
+// Right Ctrl also plays Control: Right Ctrl+A and Right Ctrl+C are the user's own shortcuts
+// and must leave the microphone off, however short or long they are held.
+TEST_F(DictationScenarios, ChordsWithTheShortcutKeyLeaveTheMicrophoneOff) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+        bool dictates;
+    };
+    const auto chord = [this](const QString& key, int heldMs) {
+        keyboard_.keyDown(shortcutKey);
+        pause(heldMs / 2);
+        keyboard_.tap(key);
+        pause(heldMs / 2);
+        keyboard_.keyUp(shortcutKey);
+    };
+    const Case cases[] = {
+        {"two quick chords within the latch window",
+         [&] {
+             chord(QStringLiteral("a"), 100);
+             pause(200);
+             chord(QStringLiteral("c"), 100);
+         },
+         false},
+        {"a long chord over speech",
+         [&] {
+             keyboard_.keyDown(shortcutKey);
+             pause(400);
+             keyboard_.tap(QStringLiteral("c"));
+             microphone_.play(speech_->wavPath);
+             keyboard_.keyUp(shortcutKey);
+         },
+         false},
+        {"a quick chord, then a real hold",
+         [&] {
+             chord(QStringLiteral("a"), 100);
+             pause(150);
+             dictateHolding();
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        auto parlo = startParlo();
+        target_->focus(QStringLiteral("line"));
+
+        test.play();
+        if (test.dictates)
+            expectMostOfSentence(waitForText(QStringLiteral("line")));
+        parlo->waitForPanel(false, 8000);
+        waitUntil([&] { return microphoneStreams(parlo->process().pid()) == 0; }, 3000,
+                  QStringLiteral("parlo's microphone stream to close"));
+        pause(1500);
+        EXPECT_TRUE(parlo->visiblePanelWindow().isEmpty()) << "the panel came back";
+        EXPECT_EQ(microphoneStreams(parlo->process().pid()), 0) << "the microphone is on";
+        if (!test.dictates) {
+            EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+        }
+    }
 }
 
 TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {

@@ -57,6 +57,7 @@ MonitorScenario::MonitorScenario() {
         if (typingWatched_)
             calls_.append(QStringLiteral("typed"));
     });
+    monitor_->setChordHandler([this] { calls_.append(QStringLiteral("chord")); });
     monitor_->start();
     tap_->log = &calls_;
 }

@@ -27,7 +27,7 @@ namespace ParloTesting {
 // platform cannot convert), its direction (down, repeat, up) and the modifiers held, then
 // after `->` the verdict and the calls it must cause in order: press, release, escape,
 // return, typed, enable, watch (the tap was told a new combination), taken (the taken combination
-// was pressed).
+// was pressed), chord (the hold became a chord and its dictation is abandoned).
 class MonitorScenario {
 public:
     MonitorScenario();

@@ -80,12 +80,91 @@ const Scenario scenarios[] = {
         +1000ms
         fn up -> pass release
     )"},
-    {"OtherKeysPassWhileFnHeld", R"(
+    {"OtherKeysPassWhileFnHeldAndMakeItAChord", R"(
         fn down -> pass press
-        a down fn -> pass
+        a down fn -> pass chord
         a up fn -> pass
         ctrl down fn -> pass
-        fn up ctrl -> pass release
+        fn up ctrl -> pass
+    )"},
+    // Right Ctrl+A, then Right Ctrl+K within half a second, each under the quick-tap limit.
+    {"QuickChordsAreNoQuickTapsAndNeverLatch", R"(
+        fn down -> pass press
+        +50ms
+        a down fn -> pass chord
+        +50ms
+        a up fn -> pass
+        fn up -> pass
+        +200ms
+        fn down -> pass press
+        +50ms
+        k down fn -> pass chord
+        k up fn -> pass
+        +50ms
+        fn up -> pass
+        # nothing is latched: the next press is an ordinary hold
+        +2000ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"LongChordIsAbandonedOnce", R"(
+        fn down -> pass press
+        +800ms
+        k down fn -> pass chord
+        k repeat fn -> pass
+        a down fn -> pass
+        +1000ms
+        k up fn -> pass
+        a up fn -> pass
+        fn up -> pass
+    )"},
+    {"ChordThenARealHoldDictates", R"(
+        fn down -> pass press
+        a down fn -> pass chord
+        a up fn -> pass
+        +100ms
+        fn up -> pass
+        +100ms
+        fn down -> pass press
+        +1500ms
+        fn up -> pass release
+    )"},
+    {"ChordOnTheLatchingPressDropsTheLatch", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +200ms
+        fn down -> pass press
+        k down fn -> pass chord
+        k up fn -> pass
+        fn up -> pass
+        +1000ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"KeysWhileEndingALatchChangeNothing", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +200ms
+        fn down -> pass press
+        fn up -> pass
+        +2000ms
+        fn down -> pass release
+        a down fn -> pass
+        a up fn -> pass
+        fn up -> pass
+    )"},
+    {"ModifiersAndEscapeDuringAHoldMakeNoChord", R"(
+        escape accepts
+        fn down -> pass press
+        shift down fn -> pass
+        shift up fn -> pass
+        esc down fn -> swallow escape
+        esc up fn -> swallow
+        fn up -> pass release
     )"},
     {"FnWithOtherModifiersStillCounts", R"(
         fn down cmd shift -> pass press
