@@ -453,8 +453,13 @@ QCoro::Task<> DictationController::insert() {
     if (isInserting())
         co_return;
     const std::optional<QString> text = shownText();
-    if (!text || inserter_->currentBlock())
+    if (!text)
         co_return;
+    // The block is asked afresh: the focus may have moved since the card showed it.
+    if (const std::optional<InsertionBlock> block = inserter_->currentBlock()) {
+        setInsertionError(QStringLiteral("Insert failed: ") + describe(*block));
+        co_return;
+    }
     setInsertionError(std::nullopt);
     const std::optional<InsertionResult> result = co_await typeAndRecord(state_.text, *text);
     if (!result)

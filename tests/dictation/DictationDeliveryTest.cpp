@@ -285,10 +285,20 @@ TEST(Review, InsertIsRefusedWhileBlockedOrAlreadyInserting) {
     ControllerHarness h;
     h.review = true;
     h.dictate();
-    h.inserter->block = InsertionBlock::noFocusedField;
-    h.controller->insert();
-    EXPECT_TRUE(h.inserter->inserted.isEmpty());
-    EXPECT_TRUE(h.inserter->pendingInserts.empty());
+    const std::pair<InsertionBlock, const char*> refusals[] = {
+        {InsertionBlock::noFocusedField, "Insert failed: no text field is focused"},
+        {InsertionBlock::secureField, "Insert failed: the focused field is a password field"},
+        {InsertionBlock::accessibilityMissing,
+         "Insert failed: Parlo has no Accessibility permission"},
+    };
+    for (const auto& [block, message] : refusals) {
+        h.inserter->block = block;
+        h.controller->insert();
+        EXPECT_TRUE(h.inserter->inserted.isEmpty());
+        EXPECT_TRUE(h.inserter->pendingInserts.empty());
+        EXPECT_EQ(h.controller->insertionError(), QString::fromUtf8(message));
+        EXPECT_EQ(h.controller->state().kind, Kind::preview);
+    }
 
     h.inserter->block.reset();
     h.inserter->holdInserts = true;
