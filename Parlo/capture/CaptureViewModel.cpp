@@ -2,6 +2,7 @@
 
 #include "DiffRichText.h"
 #include "ParloCore/text/WordDiff.h"
+#include "ReviewKeys.h"
 
 #include <QMetaEnum>
 
@@ -115,6 +116,10 @@ void CaptureViewModel::undo() {
 void CaptureViewModel::grantAccessibility() {
     if (grantAccessibility_)
         grantAccessibility_();
+}
+
+QVariantMap CaptureViewModel::reviewKeys() const {
+    return ReviewKeys::labels();
 }
 
 void CaptureViewModel::refreshServices() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -38,6 +39,8 @@ class CaptureViewModel : public QObject {
         QString rewriteUnavailableReason READ rewriteUnavailableReason NOTIFY servicesChanged)
     // "" when typing is possible, else "accessibilityMissing", "secureField" or "noFocusedField".
     Q_PROPERTY(QString insertionBlock READ insertionBlock NOTIFY servicesChanged)
+    // The review card's keys as the user reads them, by action ("insert": "Return", …).
+    Q_PROPERTY(QVariantMap reviewKeys READ reviewKeys CONSTANT)
 
 public:
     // `grantAccessibility` asks for the accessibility permission and opens its settings.
@@ -60,6 +63,7 @@ public:
     bool rewriteAvailable() const { return availability_.available; }
     QString rewriteUnavailableReason() const { return availability_.reason; }
     QString insertionBlock() const;
+    QVariantMap reviewKeys() const;
 
     Q_INVOKABLE void press();
     Q_INVOKABLE void release();

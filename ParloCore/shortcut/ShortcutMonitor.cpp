@@ -96,6 +96,39 @@ void ShortcutMonitor::setChordHandler(std::function<void()> onChord) {
     onChord_ = std::move(onChord);
 }
 
+void ShortcutMonitor::setActionHandler(std::function<bool(const QString&)> onAction) {
+    onAction_ = std::move(onAction);
+}
+
+void ShortcutMonitor::setActionCombinations(QStringList combos) {
+    if (combos == actionCombos_)
+        return;
+    actionCombos_ = std::move(combos);
+    backend_->setActionCombinations(actionCombos_);
+}
+
+std::optional<bool> ShortcutMonitor::actionCombinationVerdict(KeyModel::EventType type,
+                                                              const TapEvent& event) {
+    const bool isSwallowedKey = swallowedActionKey_ && *swallowedActionKey_ == event.keyCode;
+    if (type == KeyModel::keyUp && isSwallowedKey) {
+        swallowedActionKey_.reset();
+        return swallow;
+    }
+    if (type != KeyModel::keyDown)
+        return std::nullopt;
+    if (isSwallowedKey)
+        return swallow; // a repeat
+    if (actionCombos_.isEmpty() || !onAction_ ||
+        (event.flags & KeyModel::controlOptionCommand) == 0)
+        return std::nullopt;
+    const std::optional<KeyEvent> keyEvent = backend_->keyEvent(type, event);
+    const std::optional<QString> combo = keyEvent ? comboString(*keyEvent) : std::nullopt;
+    if (!combo || !actionCombos_.contains(*combo) || *combo == currentCombo() || !onAction_(*combo))
+        return std::nullopt;
+    swallowedActionKey_ = event.keyCode;
+    return swallow;
+}
+
 std::optional<bool> ShortcutMonitor::actionKeyVerdict(KeyModel::EventType type,
                                                       const TapEvent& event,
                                                       const std::function<bool()>& action,
@@ -125,6 +158,9 @@ bool ShortcutMonitor::handleKey(KeyModel::EventType type, const TapEvent& event)
                 actionKeyVerdict(type, event, onReturn_, swallowedReturn_))
             return *verdict;
     }
+
+    if (const std::optional<bool> verdict = actionCombinationVerdict(type, event))
+        return *verdict;
 
     const QString& combo = currentCombo();
     if (combo != fnCombo)

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // (Right Ctrl+C plays Control+C): the dictation the hold started goes to `onChord`, which
     // abandons it silently, and the hold ends without a release or a quick tap.
     void setChordHandler(std::function<void()> onChord);
+    // Combinations besides the shortcut that Parlo acts on now (combination strings); a press
+    // of one goes to `onAction`, which returns true when it acted (the press, its repeats and
+    // its release are then swallowed). The tap learns them too. Empty: none.
+    void setActionHandler(std::function<bool(const QString& combo)> onAction);
+    void setActionCombinations(QStringList combos);
     // Starts the tap, or retries every two seconds until the session lets it start.
     void start();
     // The tap's per-event entry: true swallows the event.
@@ -83,6 +89,8 @@ private:
                                                 const std::function<bool()>& action,
                                                 bool& swallowed);
     bool handleCombination(KeyModel::EventType type, const TapEvent& event);
+    // None when the event is no press or release of an action combination.
+    std::optional<bool> actionCombinationVerdict(KeyModel::EventType type, const TapEvent& event);
     void abandonChord();
     // Holds and taps are timed on the events' own clock when the tap stamps them. Times without
     // an event (a disabled tap) are the monitor's clock moved onto that clock by the smallest
@@ -106,6 +114,10 @@ private:
     std::optional<std::chrono::nanoseconds> eventClockOffset_;
     std::function<bool()> onReturn_;
     std::function<void()> onChord_;
+    std::function<bool(const QString&)> onAction_;
+    QStringList actionCombos_;
+    // The key of the action combination whose press was swallowed, until it comes up.
+    std::optional<KeyModel::KeyCode> swallowedActionKey_;
     // The current hold started a dictation that a chord would abandon.
     bool chordable_ = false;
     bool swallowedEscape_ = false;

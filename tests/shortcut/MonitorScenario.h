@@ -18,6 +18,8 @@ namespace ParloTesting {
 //   escape accepts|refuses what onEscape answers from now on
 //   return accepts|refuses what the Return handler answers from now on (none before)
 //   typing watched         keys let through are reported from now on (call: typed)
+//   actions accept ⌥ K, ⌥ A   combinations Parlo acts on now, and what their handler answers
+//                          (call: action:K); "actions none" ends them
 //   recording on|off       the recorder's process-wide flag
 //   taken on|off           another application holds the combination
 //   disabled -> pass release enable

@@ -243,6 +243,34 @@ const Scenario scenarios[] = {
         opt up -> pass
         k down -> pass typed
     )"},
+    {"ActionCombinationsAreSwallowedWithTheirRepeatsAndRelease", R"(
+        typing watched
+        actions accept ⌥ K, ⌥ A
+        k down opt -> swallow action:K
+        k repeat opt -> swallow
+        k up opt -> swallow
+        opt up -> pass
+        # the release counts even after the modifier came up first
+        a down opt -> swallow action:A
+        a up -> swallow
+        # other combinations and the bare key are the application's
+        k down opt cmd -> pass typed
+        k down -> pass typed
+        actions none
+        k down opt -> pass typed
+    )"},
+    {"ActionCombinationRefusedPasses", R"(
+        actions refuse ⌥ K
+        k down opt -> pass action:K
+        k up opt -> pass
+    )"},
+    {"ActionCombinationNeverHidesTheShortcut", R"(
+        combo ⌥ K
+        +1000ms
+        actions accept ⌥ K
+        k down opt -> swallow watch press
+        k up opt -> swallow release
+    )"},
     {"ComboHoldWithAutoRepeat", R"(
         combo ⌥ ⌘ K
         +1000ms
