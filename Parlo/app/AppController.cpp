@@ -45,6 +45,12 @@ bool escapeIsCancellable(const DictationState& state) {
     }
 }
 
+void copyToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
 } // namespace
 
 Settings* AppController::readSettings(ModelContainer& container) {
@@ -133,11 +139,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->recheckMicrophone();
         return granted;
     };
-    arguments.copy = [](const QString& text) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(text);
-    };
+    arguments.copy = copyToClipboard;
     controller_ = std::make_unique<DictationController>(std::move(arguments), clock_);
 
     viewModel_ = std::make_unique<CaptureViewModel>(*controller_, [this] {
@@ -233,6 +235,14 @@ bool AppController::handleEscape() {
         controller_->cancelCapture();
     else
         controller_->dismiss();
+    return true;
+}
+
+bool AppController::copyLastDictation() {
+    const std::optional<QString>& text = controller_->lastText();
+    if (!text)
+        return false;
+    copyToClipboard(*text);
     return true;
 }
 

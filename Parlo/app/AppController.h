@@ -43,6 +43,9 @@ public:
     bool handleReturn();
     // A review card key (ReviewKeys) typed in the user's application: true when consumed.
     bool handleAction(const QString& combo);
+    // Puts the most recent dictation's text (DictationController::lastText) on the clipboard;
+    // false when there is none yet.
+    bool copyLastDictation();
     // A `parlo --ptt` command from another process; unknown commands are ignored.
     void pushToTalk(const QString& command);
 

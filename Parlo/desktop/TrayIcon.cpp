@@ -14,6 +14,9 @@ TrayIcon::TrayIcon(QObject* parent)
     icon_.setToolTip(AppInfo::name());
     menu_.addAction(tr("Setup…"), this, [this] { emit setupRequested(icon_.geometry()); });
     menu_.addAction(tr("Dictionary & History…"), this, &TrayIcon::libraryRequested);
+    copyLastDictation_ =
+        menu_.addAction(tr("Copy Last Dictation"), this, &TrayIcon::copyLastDictationRequested);
+    copyLastDictation_->setEnabled(false);
     menu_.addSeparator();
     menu_.addAction(tr("Quit"), this, &TrayIcon::quitRequested);
     icon_.setContextMenu(&menu_);
@@ -22,6 +25,10 @@ TrayIcon::TrayIcon(QObject* parent)
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     emit setupRequested(icon_.geometry());
             });
+}
+
+void TrayIcon::setLastDictationAvailable(bool available) {
+    copyLastDictation_->setEnabled(available);
 }
 
 void TrayIcon::show() {

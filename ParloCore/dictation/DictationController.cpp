@@ -58,7 +58,12 @@ DictationController::DictationController(Arguments arguments, std::shared_ptr<Cl
     , defaultPreset_(std::move(arguments.defaultPreset))
     , savePreset_(std::move(arguments.savePreset))
     , copyToClipboard_(std::move(arguments.copy))
-    , clock_(std::move(clock)) {}
+    , clock_(std::move(clock)) {
+    connect(this, &DictationController::shownTextChanged, this, [this] {
+        if (const std::optional<QString> shown = shownText())
+            setLastText(*shown);
+    });
+}
 
 DictationController::~DictationController() {
     finishLevelSink();
@@ -135,6 +140,17 @@ void DictationController::setInsertionNote(std::optional<QString> note) {
         return;
     insertionNote_ = std::move(note);
     emit insertionNoteChanged();
+}
+
+void DictationController::setLastText(const QString& text) {
+    if (lastText_ == text)
+        return;
+    lastText_ = text;
+    emit lastTextChanged();
+}
+
+QVariant DictationController::lastTextValue() const {
+    return optionalValue(lastText_);
 }
 
 void DictationController::setInstantTextUsed(bool value) {
@@ -361,6 +377,7 @@ QCoro::Task<> DictationController::deliverAutomatically(QString transcript, QStr
         showReview(transcript);
         co_return;
     }
+    setLastText(text);
     const std::int64_t owner = generation_;
     const std::optional<InsertionResult> result = co_await typeAndRecord(transcript, text);
     if (!result) {

@@ -11,6 +11,9 @@
 #include "bench/SpeechSamples.h"
 #include "support/BackgroundWhisperServer.h"
 
+#include "ParloCore/store/DictationSessionRecord.h"
+#include "ParloCore/store/Store.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
@@ -476,6 +479,28 @@ TEST_F(DictationScenarios, ReviewCardBlockFollowsTheFocus) {
         EXPECT_EQ(target_->field(QStringLiteral("password")).text, QString());
         EXPECT_FALSE(parlo->visiblePanelWindow().isEmpty()) << "the card went away";
     }
+}
+
+// A dismissed card leaves its text in the tray's "Copy Last Dictation", and nothing in the
+// history; a newer capture does not take it away.
+TEST_F(DictationScenarios, TrayCopiesTheLastDictationAfterADismissal) {
+    auto parlo = dictateToTheCard(QStringLiteral("line"));
+    keyboard_.tap(QStringLiteral("Escape"));
+    parlo->waitForPanel(false, 5000);
+    // A press that is let go at once ends in nothing.
+    keyboard_.tap(shortcutKey);
+    parlo->waitForPanel(false, 5000);
+
+    // The tray's menu is not on the accessibility bus: it is worked from the keyboard, third item.
+    pointer_.rightClick(bench_->windowGeometry(parlo->trayIconWindow()).center());
+    pause(500);
+    for (int item = 0; item < 3; ++item)
+        keyboard_.tap(QStringLiteral("Down"));
+    keyboard_.tap(QStringLiteral("Return"));
+    target_->focus(QStringLiteral("line"));
+    keyboard_.tap(QStringLiteral("ctrl+v"));
+    expectMostOfSentence(waitForText(QStringLiteral("line")));
+    EXPECT_EQ(parlo->openStore()->mainContext().count<ParloCore::DictationSessionRecord>(), 0);
 }
 
 TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack) {
