@@ -157,6 +157,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                      &AppController::updateActionKeys);
 
     tap_ = platform_.keyboardTap.get();
+    viewModel_->setReviewKeysAvailable(tap_->seesEveryKey());
     monitor_ = std::make_unique<ShortcutMonitor>(
         [&store] {
             const Settings* settings = readSettings(store);

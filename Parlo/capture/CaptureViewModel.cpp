@@ -119,7 +119,14 @@ void CaptureViewModel::grantAccessibility() {
 }
 
 QVariantMap CaptureViewModel::reviewKeys() const {
-    return ReviewKeys::labels();
+    return reviewKeysAvailable_ ? ReviewKeys::labels() : QVariantMap();
+}
+
+void CaptureViewModel::setReviewKeysAvailable(bool available) {
+    if (available == reviewKeysAvailable_)
+        return;
+    reviewKeysAvailable_ = available;
+    emit reviewKeysChanged();
 }
 
 void CaptureViewModel::refreshServices() {

@@ -40,6 +40,11 @@ public:
     // combination strings; empty when none. Back ends that decide per event need not listen.
     virtual void setActionCombinations(const QStringList& combos) { Q_UNUSED(combos); }
 
+    // Whether every key of the session reaches the handler, so that keys besides the shortcut
+    // (Escape, Return, the action combinations) can be acted on; false for taps that only
+    // learn that the shortcut went down or up.
+    virtual bool seesEveryKey() const { return true; }
+
     // Whether another application holds the stored combination, so that this tap cannot keep
     // its presses from reaching that application. The tap runs all the same: Escape and Fn
     // work, and presses of the combination are still delivered.

@@ -240,6 +240,13 @@ TestCase {
             compare(child(name).Accessible.description, keys[name], name)
     }
 
+    function test_noKeysShownWhereTheTapCannotSeeThem() {
+        harness.withoutReviewKeys()
+        harness.dictate()
+        verify(!child("keyHints").visible)
+        compare(child("copy").Accessible.description, "")
+    }
+
     function test_actionsByKey_data() {
         return [
             { tag: "copy", action: "copy", ran: true, copied: ["move it to thursday"],

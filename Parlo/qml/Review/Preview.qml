@@ -263,6 +263,7 @@ ColumnLayout {
     // keyboard focus.
     Text {
         objectName: "keyHints"
+        visible: preview.keyOf("insert") !== ""
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
