@@ -485,6 +485,10 @@ TEST_F(DictationScenarios, ReviewCardBlockFollowsTheFocus) {
 // history; a newer capture does not take it away.
 TEST_F(DictationScenarios, TrayCopiesTheLastDictationAfterADismissal) {
     auto parlo = dictateToTheCard(QStringLiteral("line"));
+    const auto recorded = [&] {
+        return parlo->openStore()->mainContext().count<ParloCore::DictationSessionRecord>();
+    };
+    const auto recordedBefore = recorded();
     keyboard_.tap(QStringLiteral("Escape"));
     parlo->waitForPanel(false, 5000);
     // A press that is let go at once ends in nothing.
@@ -500,7 +504,7 @@ TEST_F(DictationScenarios, TrayCopiesTheLastDictationAfterADismissal) {
     target_->focus(QStringLiteral("line"));
     keyboard_.tap(QStringLiteral("ctrl+v"));
     expectMostOfSentence(waitForText(QStringLiteral("line")));
-    EXPECT_EQ(parlo->openStore()->mainContext().count<ParloCore::DictationSessionRecord>(), 0);
+    EXPECT_EQ(recorded(), recordedBefore) << "the dismissed dictation reached the history";
 }
 
 TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack) {
