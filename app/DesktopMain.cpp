@@ -14,6 +14,7 @@
 #include "Parlo/platform/WindowPlatform.h"
 #include "Parlo/setup/MirrorStatus.h"
 #include "Parlo/ui/Palette.h"
+#include "ParloCore/dictation/DictationController.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/store/ModelContainerFactory.h"
 #include "ParloCore/store/Store.h"
@@ -137,6 +138,13 @@ int parloDesktopMain(int argc, char* argv[]) {
     QObject::connect(&tray, &Parlo::TrayIcon::libraryRequested, &windows,
                      &Parlo::WindowDirector::showLibrary);
     QObject::connect(&tray, &Parlo::TrayIcon::quitRequested, &app, &QApplication::quit);
+    QObject::connect(&tray, &Parlo::TrayIcon::copyLastDictationRequested, &controller,
+                     &Parlo::AppController::copyLastDictation);
+    QObject::connect(&controller.controller(), &ParloCore::DictationController::lastTextChanged,
+                     &tray, [&tray, &controller] {
+                         tray.setLastDictationAvailable(
+                             controller.controller().lastText().has_value());
+                     });
     QObject::connect(&instance, &Parlo::SingleInstance::showSetupRequested, &windows,
                      &Parlo::WindowDirector::showSetupForLaunch);
     Parlo::SaveFailureNotice saveFailures(container->mainContext(), tray);

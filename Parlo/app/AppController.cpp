@@ -2,6 +2,7 @@
 
 #include "Parlo/capture/CapturePanel.h"
 #include "Parlo/capture/CaptureViewModel.h"
+#include "Parlo/capture/ReviewKeys.h"
 #include "Parlo/platform/PlatformFactory.h"
 #include "Parlo/rewrite/LocalModelRewriter.h"
 #include "Parlo/rewrite/ModelRuntimeAddress.h"
@@ -42,6 +43,12 @@ bool escapeIsCancellable(const DictationState& state) {
     default:
         return false;
     }
+}
+
+void copyToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
 }
 
 } // namespace
@@ -132,11 +139,7 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->recheckMicrophone();
         return granted;
     };
-    arguments.copy = [](const QString& text) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(text);
-    };
+    arguments.copy = copyToClipboard;
     controller_ = std::make_unique<DictationController>(std::move(arguments), clock_);
 
     viewModel_ = std::make_unique<CaptureViewModel>(*controller_, [this] {
@@ -148,14 +151,13 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                                        platform_.panel.get(), platform_.panelBypassesWindowManager);
     controller_->onStateChange = [this](const DictationState& state) {
         panel_->update(state);
-        if (!state.is(DictationState::Kind::preview))
-            typedOnSinceReview_ = false;
         updateActionKeys();
     };
     QObject::connect(panel_.get(), &CapturePanel::reviewKeysChanged, this,
                      &AppController::updateActionKeys);
 
     tap_ = platform_.keyboardTap.get();
+    viewModel_->setReviewKeysAvailable(tap_->seesEveryKey());
     monitor_ = std::make_unique<ShortcutMonitor>(
         [&store] {
             const Settings* settings = readSettings(store);
@@ -170,22 +172,18 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                              "the tray → Setup → Shortcut → Change to choose another."));
                      });
     monitor_->setReturnHandler([this] { return handleReturn(); });
-    QObject::connect(monitor_.get(), &ShortcutMonitor::keyPassed, this, [this] {
-        if (reviewKeysWanted()) {
-            typedOnSinceReview_ = true;
-            updateActionKeys();
-        }
-    });
+    monitor_->setChordHandler([this] { controller_->cancelCapture(); });
+    monitor_->setActionHandler([this](const QString& combo) { return handleAction(combo); });
     monitor_->start();
 }
 
 AppController::~AppController() = default;
 
-// The review card answers Return and Escape typed in the user's application, where the focus
-// stays, until the user types on there; while its editor is open the panel has them itself.
+// While the review card shows, Return and Escape typed in the user's application, where the
+// focus stays, are the card's, whatever else was typed there; while its editor is open the
+// panel has them itself.
 bool AppController::reviewKeysWanted() const {
-    return controller_->state().is(DictationState::Kind::preview) && !typedOnSinceReview_ &&
-           !panel_->editing();
+    return controller_->state().is(DictationState::Kind::preview) && !panel_->editing();
 }
 
 bool AppController::escapeWanted() const {
@@ -195,18 +193,38 @@ bool AppController::escapeWanted() const {
 }
 
 void AppController::updateActionKeys() {
+    if (!monitor_)
+        return;
+    monitor_->setActionCombinations(reviewKeysWanted() ? ReviewKeys::combos() : QStringList());
     if (!tap_)
         return;
     tap_->setEscapeCancellable(escapeWanted());
-    tap_->setReturnActionable(reviewKeysWanted() && panel_->insertReady());
+    tap_->setReturnActionable(reviewKeysWanted());
 }
 
-// The insertion runs once the tap has let the keyboard go: while the key's grab holds it, the
-// check for another client's keyboard grab would find this one.
+// The action runs once the tap has let the keyboard go: while the key's grab holds it, the
+// check for another client's keyboard grab would find this one, and the editor could not take
+// the focus.
+void AppController::runReviewActionSoon(const QString& action) {
+    // The focus may have moved to a field that takes the text, or away from one.
+    viewModel_->refreshServices();
+    QTimer::singleShot(0, panel_.get(),
+                       [panel = panel_.get(), action] { panel->runReviewAction(action); });
+}
+
+// Return inserts, or says why it cannot.
 bool AppController::handleReturn() {
-    if (!reviewKeysWanted() || !panel_->insertReady())
+    if (!reviewKeysWanted())
         return false;
-    QTimer::singleShot(0, panel_.get(), [panel = panel_.get()] { panel->insertFromKeyboard(); });
+    runReviewActionSoon(QStringLiteral("insert"));
+    return true;
+}
+
+bool AppController::handleAction(const QString& combo) {
+    const std::optional<QString> action = ReviewKeys::actionFor(combo);
+    if (!action || !reviewKeysWanted())
+        return false;
+    runReviewActionSoon(*action);
     return true;
 }
 
@@ -218,6 +236,14 @@ bool AppController::handleEscape() {
         controller_->cancelCapture();
     else
         controller_->dismiss();
+    return true;
+}
+
+bool AppController::copyLastDictation() {
+    const std::optional<QString>& text = controller_->lastText();
+    if (!text)
+        return false;
+    copyToClipboard(*text);
     return true;
 }
 

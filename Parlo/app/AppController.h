@@ -44,6 +44,11 @@ public:
     // The Escape and Return keys while the monitor watches: true when they were consumed.
     bool handleEscape();
     bool handleReturn();
+    // A review card key (ReviewKeys) typed in the user's application: true when consumed.
+    bool handleAction(const QString& combo);
+    // Puts the most recent dictation's text (DictationController::lastText) on the clipboard;
+    // false when there is none yet.
+    bool copyLastDictation();
     // A `parlo --ptt` command from another process; unknown commands are ignored.
     void pushToTalk(const QString& command);
 
@@ -67,6 +72,7 @@ private:
     bool escapeWanted() const;
     // Tells the tap which of Escape and Return Parlo has a use for now.
     void updateActionKeys();
+    void runReviewActionSoon(const QString& action);
 
     ParloCore::ModelContainer& container_;
     std::shared_ptr<ParloCore::SystemClock> clock_;
@@ -81,8 +87,6 @@ private:
     std::unique_ptr<CapturePanel> panel_;
     ParloCore::KeyboardTap* tap_ = nullptr;
     std::unique_ptr<ParloCore::ShortcutMonitor> monitor_;
-    // A key went to the user's application while the review card showed.
-    bool typedOnSinceReview_ = false;
 };
 
 } // namespace Parlo

@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::chrono::milliseconds focusSettleChecks[] = {std::chrono::milliseconds(150),
                                                            std::chrono::milliseconds(600)};
+// How often the review card asks again whether text can be typed and the model can rewrite:
+// the user may click into another field, or out of one, while the card stays up.
+constexpr std::chrono::milliseconds reviewRecheckInterval(400);
 
 const Qt::WindowFlags panelFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
@@ -34,7 +37,13 @@ CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn
     , focusReturn_(focusReturn)
     , windowing_(windowing)
     , bypassWindowManager_(bypassWindowManager)
-    , view_(std::make_unique<QQuickView>()) {
+    , view_(std::make_unique<QQuickView>())
+    , reviewRecheck_(new QTimer(this)) {
+    reviewRecheck_->setInterval(reviewRecheckInterval);
+    connect(reviewRecheck_, &QTimer::timeout, this, [this] {
+        if (!hasKeyboard_)
+            viewModel_.refreshServices();
+    });
     QSurfaceFormat format = view_->format();
     format.setAlphaBufferSize(8);
     view_->setFormat(format);
@@ -53,7 +62,6 @@ CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn
     connect(view_.get(), &QWindow::yChanged, this, &CapturePanel::followMove);
     if (QQuickItem* root = view_->rootObject()) {
         connect(root, SIGNAL(wantsKeyboardChanged()), this, SLOT(followKeyboardWish()));
-        connect(root, SIGNAL(insertReadyChanged()), this, SIGNAL(reviewKeysChanged()));
     }
     if (windowing_)
         connect(windowing_, &PanelWindowing::compositingChanged, this,
@@ -62,20 +70,20 @@ CapturePanel::CapturePanel(CaptureViewModel& viewModel, FocusReturn* focusReturn
 
 CapturePanel::~CapturePanel() = default;
 
-bool CapturePanel::insertReady() const {
-    const QQuickItem* root = view_->rootObject();
-    return root && root->property("insertReady").toBool();
-}
-
-bool CapturePanel::insertFromKeyboard() {
+bool CapturePanel::runReviewAction(const QString& action) {
     QQuickItem* root = view_->rootObject();
     QVariant ran;
     if (root)
-        QMetaObject::invokeMethod(root, "insertAtCursor", Q_RETURN_ARG(QVariant, ran));
+        QMetaObject::invokeMethod(root, "runReviewAction", Q_RETURN_ARG(QVariant, ran),
+                                  Q_ARG(QVariant, action));
     return ran.toBool();
 }
 
 void CapturePanel::update(const ParloCore::DictationState& state) {
+    if (!state.is(ParloCore::DictationState::Kind::preview))
+        reviewRecheck_->stop();
+    else if (!reviewRecheck_->isActive())
+        reviewRecheck_->start();
     if (state.is(ParloCore::DictationState::Kind::idle)) {
         view_->hide();
         return;

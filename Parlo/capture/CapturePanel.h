@@ -9,6 +9,7 @@
 
 class QQuickView;
 class QScreen;
+class QTimer;
 
 namespace Parlo {
 
@@ -46,15 +47,14 @@ public:
 
     QQuickView& window() const { return *view_; }
 
-    // The review shows and its default action (Insert at Cursor) can run.
-    bool insertReady() const;
     // The review editor is open and the panel holds the keyboard.
     bool editing() const { return hasKeyboard_; }
-    // Runs the review's default action for a Return typed elsewhere; false when it cannot run.
-    bool insertFromKeyboard();
+    // Runs an action of the review card ("insert", "edit", "copy", …) for a key typed
+    // elsewhere; false when it cannot run now.
+    bool runReviewAction(const QString& action);
 
 signals:
-    // `insertReady` or `editing` changed.
+    // `editing` changed.
     void reviewKeysChanged();
 
 private slots:
@@ -79,6 +79,8 @@ private:
     QPoint place_;
     QRect kept_;
     std::unique_ptr<QQuickView> view_;
+    // Runs while the review card shows.
+    QTimer* reviewRecheck_;
 };
 
 } // namespace Parlo

@@ -2,6 +2,7 @@
 
 #include "DiffRichText.h"
 #include "ParloCore/text/WordDiff.h"
+#include "ReviewKeys.h"
 
 #include <QMetaEnum>
 
@@ -115,6 +116,17 @@ void CaptureViewModel::undo() {
 void CaptureViewModel::grantAccessibility() {
     if (grantAccessibility_)
         grantAccessibility_();
+}
+
+QVariantMap CaptureViewModel::reviewKeys() const {
+    return reviewKeysAvailable_ ? ReviewKeys::labels() : QVariantMap();
+}
+
+void CaptureViewModel::setReviewKeysAvailable(bool available) {
+    if (available == reviewKeysAvailable_)
+        return;
+    reviewKeysAvailable_ = available;
+    emit reviewKeysChanged();
 }
 
 void CaptureViewModel::refreshServices() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -38,6 +39,9 @@ class CaptureViewModel : public QObject {
         QString rewriteUnavailableReason READ rewriteUnavailableReason NOTIFY servicesChanged)
     // "" when typing is possible, else "accessibilityMissing", "secureField" or "noFocusedField".
     Q_PROPERTY(QString insertionBlock READ insertionBlock NOTIFY servicesChanged)
+    // The review card's keys as the user reads them, by action ("insert": "Return", …); empty
+    // when the keyboard tap cannot see them.
+    Q_PROPERTY(QVariantMap reviewKeys READ reviewKeys NOTIFY reviewKeysChanged)
 
 public:
     // `grantAccessibility` asks for the accessibility permission and opens its settings.
@@ -60,6 +64,8 @@ public:
     bool rewriteAvailable() const { return availability_.available; }
     QString rewriteUnavailableReason() const { return availability_.reason; }
     QString insertionBlock() const;
+    QVariantMap reviewKeys() const;
+    void setReviewKeysAvailable(bool available);
 
     Q_INVOKABLE void press();
     Q_INVOKABLE void release();
@@ -92,12 +98,14 @@ signals:
     void insertionNoteChanged();
     void instantTextUsedChanged();
     void servicesChanged();
+    void reviewKeysChanged();
 
 private:
     ParloCore::DictationController& controller_;
     std::function<void()> grantAccessibility_;
     ParloCore::RewriteAvailability availability_;
     std::optional<ParloCore::InsertionBlock> block_;
+    bool reviewKeysAvailable_ = true;
 };
 
 } // namespace Parlo

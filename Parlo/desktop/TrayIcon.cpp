@@ -17,6 +17,9 @@ TrayIcon::TrayIcon(QObject* parent)
     menu_.addAction(tr("Setup…"), this, [this] { emit setupRequested(icon_.geometry()); });
     // A lone "&" would mark a mnemonic.
     menu_.addAction(tr("Dictionary && History…"), this, &TrayIcon::libraryRequested);
+    copyLastDictation_ =
+        menu_.addAction(tr("Copy Last Dictation"), this, &TrayIcon::copyLastDictationRequested);
+    copyLastDictation_->setEnabled(false);
     menu_.addSeparator();
     menu_.addAction(tr("Quit"), this, &TrayIcon::quitRequested);
     icon_.setContextMenu(&menu_);
@@ -25,6 +28,10 @@ TrayIcon::TrayIcon(QObject* parent)
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     emit setupRequested(icon_.geometry());
             });
+}
+
+void TrayIcon::setLastDictationAvailable(bool available) {
+    copyLastDictation_->setEnabled(available);
 }
 
 void TrayIcon::show() {

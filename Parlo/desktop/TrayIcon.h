@@ -8,7 +8,7 @@ namespace Parlo {
 
 // The tray icon titled "Parlo", drawn from the scalable icon at every size the tray asks for.
 // A click asks for Setup next to the icon; the context menu offers Setup…, Dictionary &
-// History… and Quit.
+// History…, Copy Last Dictation (enabled once there is one) and Quit.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -22,11 +22,13 @@ public:
     void greet();
     // The icon's rectangle in global coordinates, empty when the tray does not say.
     QRect geometry() const { return icon_.geometry(); }
+    void setLastDictationAvailable(bool available);
 
 signals:
     // `near` is the icon's rectangle when known, else empty.
     void setupRequested(QRect near);
     void libraryRequested();
+    void copyLastDictationRequested();
     void quitRequested();
 
 private:
@@ -34,6 +36,7 @@ private:
     static constexpr int maxGreetingWaits = 30;
 
     QMenu menu_;
+    QAction* copyLastDictation_ = nullptr;
     QSystemTrayIcon icon_;
     int greetingWaits_ = 0;
 };

@@ -58,20 +58,18 @@ DictationController::DictationController(Arguments arguments, std::shared_ptr<Cl
     , defaultPreset_(std::move(arguments.defaultPreset))
     , savePreset_(std::move(arguments.savePreset))
     , copyToClipboard_(std::move(arguments.copy))
-    , clock_(std::move(clock)) {}
+    , clock_(std::move(clock)) {
+    connect(this, &DictationController::shownTextChanged, this, [this] {
+        if (const std::optional<QString> shown = shownText())
+            setLastText(*shown);
+    });
+}
 
 DictationController::~DictationController() {
     finishLevelSink();
 }
 
 std::optional<QString> DictationController::shownText() const {
-    const std::optional<QString> text = reviewedText();
-    if (!text)
-        return std::nullopt;
-    return caretJoin(*text, caretContext_, terms_);
-}
-
-std::optional<QString> DictationController::reviewedText() const {
     if (!state_.is(State::Kind::preview))
         return std::nullopt;
     if (edited_)
@@ -144,19 +142,22 @@ void DictationController::setInsertionNote(std::optional<QString> note) {
     emit insertionNoteChanged();
 }
 
+void DictationController::setLastText(const QString& text) {
+    if (lastText_ == text)
+        return;
+    lastText_ = text;
+    emit lastTextChanged();
+}
+
+QVariant DictationController::lastTextValue() const {
+    return optionalValue(lastText_);
+}
+
 void DictationController::setInstantTextUsed(bool value) {
     if (value == instantTextUsed_)
         return;
     instantTextUsed_ = value;
     emit instantTextUsedChanged();
-}
-
-void DictationController::setCaretContext(std::optional<QString> context) {
-    if (context == caretContext_)
-        return;
-    caretContext_ = std::move(context);
-    if (state_.is(State::Kind::preview))
-        emit shownTextChanged();
 }
 
 QVariant DictationController::editedValue() const {
@@ -200,7 +201,6 @@ void DictationController::press() {
     setInsertedAutomatically(false);
     setLevels({});
     enterState(State::capturing(clock_->now()));
-    caretContext_.reset();
     QStringList terms = dictionary_();
     terms_ = terms;
     std::optional<Deferred<>> previousTeardown = teardown_;
@@ -350,7 +350,6 @@ QCoro::Task<> DictationController::transcriptArrived(QString transcript) {
 }
 
 void DictationController::showReview(const QString& transcript) {
-    setCaretContext(inserter_->textBeforeCaret());
     enterState(State::preview(transcript));
 }
 
@@ -378,6 +377,7 @@ QCoro::Task<> DictationController::deliverAutomatically(QString transcript, QStr
         showReview(transcript);
         co_return;
     }
+    setLastText(text);
     const std::int64_t owner = generation_;
     const std::optional<InsertionResult> result = co_await typeAndRecord(transcript, text);
     if (!result) {
@@ -459,7 +459,7 @@ void DictationController::edit(const QString& text) {
 }
 
 void DictationController::copy() {
-    const std::optional<QString> text = reviewedText();
+    const std::optional<QString> text = shownText();
     if (!text)
         return;
     copyToClipboard_(*text);
@@ -469,9 +469,14 @@ void DictationController::copy() {
 QCoro::Task<> DictationController::insert() {
     if (isInserting())
         co_return;
-    const std::optional<QString> text = reviewedText();
-    if (!text || inserter_->currentBlock())
+    const std::optional<QString> text = shownText();
+    if (!text)
         co_return;
+    // The block is asked afresh: the focus may have moved since the card showed it.
+    if (const std::optional<InsertionBlock> block = inserter_->currentBlock()) {
+        setInsertionError(QStringLiteral("Insert failed: ") + describe(*block));
+        co_return;
+    }
     setInsertionError(std::nullopt);
     const std::optional<InsertionResult> result = co_await typeAndRecord(state_.text, *text);
     if (!result)
@@ -482,8 +487,7 @@ QCoro::Task<> DictationController::insert() {
 
 QCoro::Task<std::optional<InsertionResult>> DictationController::typeAndRecord(QString literal,
                                                                                QString text) {
-    setCaretContext(inserter_->textBeforeCaret());
-    const QString joined = caretJoin(text, caretContext_, terms_);
+    const QString joined = caretJoin(text, inserter_->textBeforeCaret(), terms_);
     PendingInsertion pending = beginInsertion(literal);
     setInsertionNote(std::nullopt);
     InsertionResult result;

@@ -38,6 +38,7 @@ class DictationController : public QObject {
     Q_PROPERTY(QVariant shownText READ shownTextValue NOTIFY shownTextChanged)
     Q_PROPERTY(QVariant insertionNote READ insertionNoteValue NOTIFY insertionNoteChanged)
     Q_PROPERTY(bool instantTextUsed READ instantTextUsed NOTIFY instantTextUsedChanged)
+    Q_PROPERTY(QVariant lastText READ lastTextValue NOTIFY lastTextChanged)
 
 public:
     using State = DictationState;
@@ -76,9 +77,13 @@ public:
     // user chose gave none in time (SpeechInput::lastTranscriptUsedInstantText).
     bool instantTextUsed() const { return instantTextUsed_; }
     std::int64_t generation() const { return generation_; }
+    // The most recent dictation's text as the review card last showed it, or as it was typed
+    // without one; kept after a dismissal or a newer capture, in memory only. Empty before the
+    // first.
+    const std::optional<QString>& lastText() const { return lastText_; }
 
-    // Derived values read by the views. `shownText` is the text under review as it will be
-    // typed: fitted to the text before the caret of the focused field.
+    // Derived values read by the views. `shownText` is the text under review as dictated,
+    // rewritten or edited; only the typing fits it to the text before the caret.
     std::optional<QString> shownText() const;
     RewriteAvailability rewriteAvailability() const { return rewriter_->availability(); }
     std::optional<InsertionBlock> insertionBlock() const { return inserter_->currentBlock(); }
@@ -112,6 +117,7 @@ signals:
     void shownTextChanged();
     void insertionNoteChanged();
     void instantTextUsedChanged();
+    void lastTextChanged();
 
 private:
     void enterState(State state);
@@ -123,13 +129,12 @@ private:
     void setInsertionError(std::optional<QString> error);
     void setInsertionNote(std::optional<QString> note);
     void setInstantTextUsed(bool value);
-    void setCaretContext(std::optional<QString> context);
+    void setLastText(const QString& text);
+    QVariant lastTextValue() const;
     QVariant editedValue() const;
     QVariant insertionErrorValue() const;
     QVariant shownTextValue() const;
     QVariant insertionNoteValue() const;
-    // The text under review as the user sees it, before it is fitted to the caret.
-    std::optional<QString> reviewedText() const;
 
     void openLevelStream();
     void finishLevelSink();
@@ -171,8 +176,7 @@ private:
     std::optional<QString> insertionError_;
     std::optional<QString> insertionNote_;
     bool instantTextUsed_ = false;
-    // What the focused field reported before its caret when review opened or typing began.
-    std::optional<QString> caretContext_;
+    std::optional<QString> lastText_;
     QStringList terms_;
 
     std::shared_ptr<SpeechInput> input_;

@@ -5,6 +5,7 @@
 #include "TapEvent.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,14 @@ public:
     virtual void setCombination(const QString& combo) = 0;
     virtual void setEscapeCancellable(bool cancellable) = 0;
     virtual void setReturnActionable(bool actionable) = 0;
+    // The combinations Parlo acts on now besides its shortcut (the review card's keys), as
+    // combination strings; empty when none. Back ends that decide per event need not listen.
+    virtual void setActionCombinations(const QStringList& combos) { Q_UNUSED(combos); }
+
+    // Whether every key of the session reaches the handler, so that keys besides the shortcut
+    // (Escape, Return, the action combinations) can be acted on; false for taps that only
+    // learn that the shortcut went down or up.
+    virtual bool seesEveryKey() const { return true; }
 
     // Whether another application holds the stored combination, so that this tap cannot keep
     // its presses from reaching that application. The tap runs all the same: Escape and Fn

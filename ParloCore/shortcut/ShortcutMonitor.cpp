@@ -92,6 +92,43 @@ void ShortcutMonitor::setReturnHandler(std::function<bool()> onReturn) {
     onReturn_ = std::move(onReturn);
 }
 
+void ShortcutMonitor::setChordHandler(std::function<void()> onChord) {
+    onChord_ = std::move(onChord);
+}
+
+void ShortcutMonitor::setActionHandler(std::function<bool(const QString&)> onAction) {
+    onAction_ = std::move(onAction);
+}
+
+void ShortcutMonitor::setActionCombinations(QStringList combos) {
+    if (combos == actionCombos_)
+        return;
+    actionCombos_ = std::move(combos);
+    backend_->setActionCombinations(actionCombos_);
+}
+
+std::optional<bool> ShortcutMonitor::actionCombinationVerdict(KeyModel::EventType type,
+                                                              const TapEvent& event) {
+    const bool isSwallowedKey = swallowedActionKey_ && *swallowedActionKey_ == event.keyCode;
+    if (type == KeyModel::keyUp && isSwallowedKey) {
+        swallowedActionKey_.reset();
+        return swallow;
+    }
+    if (type != KeyModel::keyDown)
+        return std::nullopt;
+    if (isSwallowedKey)
+        return swallow; // a repeat
+    if (actionCombos_.isEmpty() || !onAction_ ||
+        (event.flags & KeyModel::controlOptionCommand) == 0)
+        return std::nullopt;
+    const std::optional<KeyEvent> keyEvent = backend_->keyEvent(type, event);
+    const std::optional<QString> combo = keyEvent ? comboString(*keyEvent) : std::nullopt;
+    if (!combo || !actionCombos_.contains(*combo) || *combo == currentCombo() || !onAction_(*combo))
+        return std::nullopt;
+    swallowedActionKey_ = event.keyCode;
+    return swallow;
+}
+
 std::optional<bool> ShortcutMonitor::actionKeyVerdict(KeyModel::EventType type,
                                                       const TapEvent& event,
                                                       const std::function<bool()>& action,
@@ -122,6 +159,9 @@ bool ShortcutMonitor::handleKey(KeyModel::EventType type, const TapEvent& event)
             return *verdict;
     }
 
+    if (const std::optional<bool> verdict = actionCombinationVerdict(type, event))
+        return *verdict;
+
     const QString& combo = currentCombo();
     if (combo != fnCombo)
         return handleCombination(type, event);
@@ -130,8 +170,20 @@ bool ShortcutMonitor::handleKey(KeyModel::EventType type, const TapEvent& event)
             shortcutDown(eventTime(event));
         else
             shortcutUp(eventTime(event));
+    } else if (type == KeyModel::keyDown && held_ && event.keyCode != KeyModel::Key::escape) {
+        abandonChord();
     }
     return pass;
+}
+
+void ShortcutMonitor::abandonChord() {
+    if (!chordable_)
+        return;
+    chordable_ = false;
+    latched_ = false;
+    ignoreRelease_ = true;
+    if (onChord_)
+        onChord_();
 }
 
 bool ShortcutMonitor::handleCombination(KeyModel::EventType type, const TapEvent& event) {
@@ -181,6 +233,7 @@ void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
     if (held_)
         return;
     held_ = true;
+    chordable_ = false;
     if (latched_) {
         latched_ = false;
         ignoreRelease_ = true;
@@ -192,6 +245,7 @@ void ShortcutMonitor::shortcutDown(std::chrono::nanoseconds now) {
         ignoreRelease_ = true;
     }
     pressedAt_ = now;
+    chordable_ = true;
     onPress_();
 }
 
@@ -199,6 +253,7 @@ void ShortcutMonitor::shortcutUp(std::chrono::nanoseconds now) {
     if (!held_)
         return;
     held_ = false;
+    chordable_ = false;
     if (ignoreRelease_) {
         ignoreRelease_ = false;
         return;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -40,6 +41,15 @@ public:
     // A bare Return goes to `onReturn` first, which returns true when it acted on it (the key
     // is then swallowed). Without one, Return passes like any other key.
     void setReturnHandler(std::function<bool()> onReturn);
+    // With the "Fn" shortcut, another key going down while it is held makes the hold a chord
+    // (Right Ctrl+C plays Control+C): the dictation the hold started goes to `onChord`, which
+    // abandons it silently, and the hold ends without a release or a quick tap.
+    void setChordHandler(std::function<void()> onChord);
+    // Combinations besides the shortcut that Parlo acts on now (combination strings); a press
+    // of one goes to `onAction`, which returns true when it acted (the press, its repeats and
+    // its release are then swallowed). The tap learns them too. Empty: none.
+    void setActionHandler(std::function<bool(const QString& combo)> onAction);
+    void setActionCombinations(QStringList combos);
     // Starts the tap, or retries every two seconds until the session lets it start.
     void start();
     // The tap's per-event entry: true swallows the event.
@@ -79,6 +89,9 @@ private:
                                                 const std::function<bool()>& action,
                                                 bool& swallowed);
     bool handleCombination(KeyModel::EventType type, const TapEvent& event);
+    // None when the event is no press or release of an action combination.
+    std::optional<bool> actionCombinationVerdict(KeyModel::EventType type, const TapEvent& event);
+    void abandonChord();
     // Holds and taps are timed on the events' own clock when the tap stamps them. Times without
     // an event (a disabled tap) are the monitor's clock moved onto that clock by the smallest
     // difference seen between the two: the one of an event handled without delay.
@@ -100,6 +113,13 @@ private:
     std::optional<std::chrono::nanoseconds> lastQuickTap_;
     std::optional<std::chrono::nanoseconds> eventClockOffset_;
     std::function<bool()> onReturn_;
+    std::function<void()> onChord_;
+    std::function<bool(const QString&)> onAction_;
+    QStringList actionCombos_;
+    // The key of the action combination whose press was swallowed, until it comes up.
+    std::optional<KeyModel::KeyCode> swallowedActionKey_;
+    // The current hold started a dictation that a chord would abandon.
+    bool chordable_ = false;
     bool swallowedEscape_ = false;
     bool swallowedReturn_ = false;
     std::optional<KeyModel::KeyCode> heldKeyCode_;

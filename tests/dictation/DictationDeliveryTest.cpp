@@ -285,10 +285,20 @@ TEST(Review, InsertIsRefusedWhileBlockedOrAlreadyInserting) {
     ControllerHarness h;
     h.review = true;
     h.dictate();
-    h.inserter->block = InsertionBlock::noFocusedField;
-    h.controller->insert();
-    EXPECT_TRUE(h.inserter->inserted.isEmpty());
-    EXPECT_TRUE(h.inserter->pendingInserts.empty());
+    const std::pair<InsertionBlock, const char*> refusals[] = {
+        {InsertionBlock::noFocusedField, "Insert failed: no text field is focused"},
+        {InsertionBlock::secureField, "Insert failed: the focused field is a password field"},
+        {InsertionBlock::accessibilityMissing,
+         "Insert failed: Parlo has no Accessibility permission"},
+    };
+    for (const auto& [block, message] : refusals) {
+        h.inserter->block = block;
+        h.controller->insert();
+        EXPECT_TRUE(h.inserter->inserted.isEmpty());
+        EXPECT_TRUE(h.inserter->pendingInserts.empty());
+        EXPECT_EQ(h.controller->insertionError(), QString::fromUtf8(message));
+        EXPECT_EQ(h.controller->state().kind, Kind::preview);
+    }
 
     h.inserter->block.reset();
     h.inserter->holdInserts = true;
@@ -350,4 +360,37 @@ TEST(LateAnswers, UndoAnsweringAfterANewPressDoesNotTouchTheNewCapture) {
         EXPECT_EQ(h.controller->state().kind, Kind::capturing) << removed;
         EXPECT_EQ(h.undoneCount, removed ? 1 : 0);
     }
+}
+
+TEST(LastDictation, KeepsWhatTheCardLastShowedThroughADismissalAndANewCapture) {
+    ControllerHarness h;
+    EXPECT_FALSE(h.controller->lastText());
+    h.review = true;
+    h.rewriter->results["polished"] = QStringLiteral("Hello, world.");
+    h.dictate();
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("hello world"));
+    h.controller->choosePreset(QStringLiteral("polished"));
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("Hello, world."));
+    h.controller->edit(QStringLiteral("Hello there, world."));
+    h.controller->dismiss();
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("Hello there, world."));
+    EXPECT_TRUE(h.deliveries.empty()) << "a dismissed dictation reached the history";
+
+    // A new press replaces the card; the text stays until the new dictation has its own.
+    h.controller->press();
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("Hello there, world."));
+    h.controller->cancelCapture();
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("Hello there, world."));
+    h.input->transcript = QStringLiteral("second thought");
+    h.defaultPreset = QStringLiteral("literal");
+    h.dictate();
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("second thought"));
+}
+
+TEST(LastDictation, AnAutomaticInsertionKeepsTheTextAsDictatedNotAsFitted) {
+    ControllerHarness h;
+    h.inserter->caretText = QStringLiteral("and then");
+    h.dictate();
+    EXPECT_EQ(h.inserter->inserted, QStringList{" hello world"});
+    EXPECT_EQ(h.controller->lastText(), QStringLiteral("hello world"));
 }

@@ -79,13 +79,13 @@ TEST(CaretJoin, AutomaticInsertionContinuesTheSentenceBeforeTheCaret) {
     EXPECT_FALSE(h.deliveries.at(0).rewritten);
 }
 
-TEST(CaretJoin, ReviewShowsTheTextAsItWillBeTypedAndTypesItForTheCaretOfTheMoment) {
+TEST(CaretJoin, ReviewShowsTheTextAsDictatedAndTypesItFittedToTheCaretOfTheMoment) {
     ControllerHarness h;
     h.review = true;
     h.input->transcript = u"He was late."_s;
     h.inserter->caretText = u"Fine."_s;
     h.dictate();
-    EXPECT_EQ(h.controller->shownText(), u" He was late."_s);
+    EXPECT_EQ(h.controller->shownText(), u"He was late."_s);
     h.controller->copy();
     EXPECT_EQ(h.copied, QStringList{"He was late."});
 
@@ -93,6 +93,25 @@ TEST(CaretJoin, ReviewShowsTheTextAsItWillBeTypedAndTypesItForTheCaretOfTheMomen
     h.controller->insert();
     EXPECT_EQ(h.inserter->inserted, QStringList{" he was late."});
     EXPECT_EQ(h.controller->state(), DictationState::inserted(" he was late."));
+    EXPECT_EQ(h.deliveries.at(0).literal, "He was late.");
+    EXPECT_FALSE(h.deliveries.at(0).rewritten);
+}
+
+// The editor opens on the shown text: a fitted one would come back as the user's own edit.
+TEST(CaretJoin, AnEditOfTheShownTextStoresWhatWasDictated) {
+    ControllerHarness h;
+    h.review = true;
+    h.defaultPreset = u"polished"_s;
+    h.rewriter->results["polished"] = u"He was late again."_s;
+    h.input->transcript = u"He was late."_s;
+    h.inserter->caretText = u"and then"_s;
+    h.dictate();
+    EXPECT_EQ(h.controller->shownText(), u"He was late again."_s);
+    h.controller->edit(*h.controller->shownText());
+    h.controller->insert();
+    EXPECT_EQ(h.inserter->inserted, QStringList{" he was late again."});
+    EXPECT_EQ(h.deliveries.at(0).literal, "He was late.");
+    EXPECT_EQ(h.deliveries.at(0).rewritten, u"He was late again."_s);
 }
 
 TEST(CaretJoin, UnknownCaretLeavesTheTextAsItIs) {

@@ -11,6 +11,9 @@
 #include "bench/SpeechSamples.h"
 #include "support/BackgroundWhisperServer.h"
 
+#include "ParloCore/store/DictationSessionRecord.h"
+#include "ParloCore/store/Store.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
@@ -67,6 +70,14 @@ protected:
 
     static QString application() { return QString::fromLatin1(ParloOnBench::application); }
 
+    // The sound server's recording streams of process `pid`.
+    static int microphoneStreams(pid_t pid) {
+        const QByteArray listing = bench_->runChecked(
+            {QStringLiteral("pactl"), QStringLiteral("list"), QStringLiteral("source-outputs")});
+        return int(
+            listing.count(QStringLiteral("application.process.id = \"%1\"").arg(pid).toUtf8()));
+    }
+
     // An element a screen reader should find: its role and name, and the states to check.
     struct Readable {
         QString role;
@@ -74,6 +85,18 @@ protected:
         std::optional<bool> checked = std::nullopt;
         std::optional<bool> enabled = std::nullopt;
     };
+
+    // Starts parlo with review on, focuses `field` and dictates until the review card shows.
+    std::unique_ptr<ParloOnBench> dictateToTheCard(const QString& field) {
+        ParloOnBench::Options options;
+        options.reviewBeforeInserting = true;
+        auto parlo = startParlo(options);
+        target_->focus(field);
+        dictateHolding();
+        controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"), pushButton,
+                                 15000);
+        return parlo;
+    }
 
     // Expects each of `expected` among what parlo shows over AT-SPI now.
     void expectReadable(const QList<Readable>& expected) const {
@@ -160,6 +183,67 @@ TEST_F(DictationScenarios, EscapeDuringCaptureTypesNothing) {
     parlo->waitForPanel(false, 10000);
     pause(2000);
     EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+}
+
+// Right Ctrl also plays Control: Right Ctrl+A and Right Ctrl+C are the user's own shortcuts
+// and must leave the microphone off, however short or long they are held.
+TEST_F(DictationScenarios, ChordsWithTheShortcutKeyLeaveTheMicrophoneOff) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+        bool dictates;
+    };
+    const auto chord = [this](const QString& key, int heldMs) {
+        keyboard_.keyDown(shortcutKey);
+        pause(heldMs / 2);
+        keyboard_.tap(key);
+        pause(heldMs / 2);
+        keyboard_.keyUp(shortcutKey);
+    };
+    const Case cases[] = {
+        {"two quick chords within the latch window",
+         [&] {
+             chord(QStringLiteral("a"), 100);
+             pause(200);
+             chord(QStringLiteral("c"), 100);
+         },
+         false},
+        {"a long chord over speech",
+         [&] {
+             keyboard_.keyDown(shortcutKey);
+             pause(400);
+             keyboard_.tap(QStringLiteral("c"));
+             microphone_.play(speech_->wavPath);
+             keyboard_.keyUp(shortcutKey);
+         },
+         false},
+        {"a quick chord, then a real hold",
+         [&] {
+             chord(QStringLiteral("a"), 100);
+             pause(150);
+             dictateHolding();
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetUp();
+        auto parlo = startParlo();
+        target_->focus(QStringLiteral("line"));
+
+        test.play();
+        if (test.dictates)
+            expectMostOfSentence(waitForText(QStringLiteral("line")));
+        parlo->waitForPanel(false, 8000);
+        waitUntil([&] { return microphoneStreams(parlo->process().pid()) == 0; }, 3000,
+                  QStringLiteral("parlo's microphone stream to close"));
+        pause(1500);
+        EXPECT_TRUE(parlo->visiblePanelWindow().isEmpty()) << "the panel came back";
+        EXPECT_EQ(microphoneStreams(parlo->process().pid()), 0) << "the microphone is on";
+        if (!test.dictates) {
+            EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+        }
+    }
 }
 
 TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
@@ -253,54 +337,174 @@ TEST_F(DictationScenarios, PanelStatesReadByAScreenReader) {
 
 // The review card answers Return and Escape while the keyboard focus stays in the target, until
 // the user types on there.
+// Return and Escape typed in the target are the card's for as long as it shows, also after a
+// stray key the user typed there.
 TEST_F(DictationScenarios, ReviewCardAnswersReturnAndEscapeTypedInTheTarget) {
     struct Case {
         const char* name;
         QString typedFirst; // typed into the target while the card shows
         QString key;
         bool inserts;
-        bool cardStays;
     };
     const Case cases[] = {
-        {"Return inserts", {}, QStringLiteral("Return"), true, false},
-        {"Escape dismisses", {}, QStringLiteral("Escape"), false, false},
-        {"Return after typing on goes to the target", QStringLiteral("ok"),
-         QStringLiteral("Return"), false, true},
+        {"Return inserts", {}, QStringLiteral("Return"), true},
+        {"Escape dismisses", {}, QStringLiteral("Escape"), false},
+        {"Return after typing on inserts", QStringLiteral("ok"), QStringLiteral("Return"), true},
+        {"Escape after typing on dismisses", QStringLiteral("ok"), QStringLiteral("Escape"), false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         SetUp();
-        ParloOnBench::Options options;
-        options.reviewBeforeInserting = true;
-        auto parlo = startParlo(options);
-        target_->focus(QStringLiteral("area"));
-
-        dictateHolding();
-        controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"),
-                                 QStringLiteral("push button"), 15000);
+        auto parlo = dictateToTheCard(QStringLiteral("area"));
         ASSERT_EQ(target_->report().focus, QStringLiteral("area"));
-        if (!test.typedFirst.isEmpty())
+        if (!test.typedFirst.isEmpty()) {
             keyboard_.type(test.typedFirst);
+            waitUntil(
+                [&] { return target_->field(QStringLiteral("area")).text == test.typedFirst; },
+                3000, QStringLiteral("the stray keys in the target"));
+        }
         keyboard_.tap(test.key);
 
         if (test.inserts) {
-            const QString typed = waitForText(QStringLiteral("area"));
+            waitUntil(
+                [&] { return target_->field(QStringLiteral("area")).text != test.typedFirst; },
+                15000, QStringLiteral("the insertion"));
+            pause(300);
+            const QString typed = target_->field(QStringLiteral("area")).text;
+            EXPECT_TRUE(typed.startsWith(test.typedFirst)) << typed.toStdString();
             expectMostOfSentence(typed);
             EXPECT_FALSE(typed.contains(u'\n')) << "the Return reached the target";
-        } else if (!test.cardStays) {
+        } else {
             parlo->waitForPanel(false, 5000);
             pause(500);
-            EXPECT_EQ(target_->field(QStringLiteral("area")).text, QString());
-        } else {
-            waitUntil(
-                [&] {
-                    return target_->field(QStringLiteral("area")).text == test.typedFirst + u'\n';
-                },
-                3000, QStringLiteral("the typed text and the Return in the target"));
-            EXPECT_FALSE(parlo->visiblePanelWindow().isEmpty()) << "the card went away";
+            EXPECT_EQ(target_->field(QStringLiteral("area")).text, test.typedFirst);
         }
         EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
     }
+}
+
+// Every action of the card by its key while the target keeps the focus, after a stray key.
+TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
+    ParloOnBench::Options options;
+    options.reviewBeforeInserting = true;
+    options.chatAnswer = QStringLiteral("Rewritten by the model.");
+    auto parlo = startParlo(options);
+    target_->setText(QStringLiteral("area"), QStringLiteral("and then"));
+    target_->focus(QStringLiteral("area"));
+    target_->setCaret(QStringLiteral("area"), 8);
+
+    dictateHolding();
+    controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"), pushButton, 15000);
+    expectReadable({{label, QStringLiteral("Return Insert · Esc Dismiss · Alt+E Edit · Alt+C Copy "
+                                           "· Alt+R Retry · Alt+1, Alt+2, Alt+3 Style")}});
+    keyboard_.tap(QStringLiteral("Tab"));
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text == "and then\t"; }, 3000,
+              QStringLiteral("the stray Tab in the target"));
+    keyboard_.tap(QStringLiteral("BackSpace"));
+
+    keyboard_.tap(QStringLiteral("alt+c"));
+    controls_.waitFor(application(), QStringLiteral("Copied"), label);
+
+    keyboard_.tap(QStringLiteral("alt+2"));
+    controls_.waitFor(application(), QStringLiteral("Polished"), heading, 10000);
+    expectReadable({{checkBox, QStringLiteral("Polished"), true}});
+    keyboard_.tap(QStringLiteral("alt+3"));
+    waitUntil(
+        [&] {
+            const QList<AccessibleControl> shown = controls_.showing(application());
+            return std::any_of(shown.begin(), shown.end(), [](const AccessibleControl& control) {
+                return control.role == checkBox && control.name == "Literal" && control.checked;
+            });
+        },
+        5000, QStringLiteral("the Literal style chosen"));
+    keyboard_.tap(QStringLiteral("alt+2"));
+    controls_.waitFor(application(), QStringLiteral("Polished"), heading, 10000);
+    EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+
+    // The editor opens on the text as the card shows it, not as it will be fitted to "and then".
+    keyboard_.tap(QStringLiteral("alt+e"));
+    controls_.waitForSettled(application(), QStringLiteral("Done"), pushButton);
+    waitUntil(
+        [&] {
+            const QList<AccessibleControl> shown = controls_.showing(application());
+            return std::any_of(shown.begin(), shown.end(), [](const AccessibleControl& control) {
+                return control.text == QStringLiteral("Rewritten by the model.");
+            });
+        },
+        5000, QStringLiteral("the editor holding the rewrite as the model gave it"));
+    keyboard_.tap(QStringLiteral("alt+e"));
+    controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton);
+    waitUntil([&] { return target_->report().focus == QStringLiteral("area"); }, 5000,
+              QStringLiteral("the focus back in the target"));
+    EXPECT_EQ(target_->field(QStringLiteral("area")).text, QStringLiteral("and then"));
+
+    keyboard_.tap(QStringLiteral("Return"));
+    waitUntil(
+        [&] {
+            return target_->field(QStringLiteral("area")).text ==
+                   QStringLiteral("and then rewritten by the model.");
+        },
+        10000, QStringLiteral("the rewrite joined to the sentence in the target"));
+}
+
+// The card follows the focus while it shows: a field that takes text enables Insert, a
+// password field blocks it, and Return then says why instead of typing.
+TEST_F(DictationScenarios, ReviewCardBlockFollowsTheFocus) {
+    {
+        auto parlo = startParlo();
+        target_->focus(QStringLiteral("password"));
+        dictateHolding();
+        controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"), pushButton,
+                                 15000);
+        expectButtons({{QStringLiteral("Insert at Cursor"), false}});
+        target_->focus(QStringLiteral("line"));
+        waitUntil([&] { return !controls_.shows(application(), QStringLiteral("password")); }, 5000,
+                  QStringLiteral("the password note to go"));
+        expectButtons({{QStringLiteral("Insert at Cursor"), true}});
+        keyboard_.tap(QStringLiteral("Return"));
+        expectMostOfSentence(waitForText(QStringLiteral("line")));
+        EXPECT_EQ(target_->field(QStringLiteral("password")).text, QString());
+    }
+    SetUp();
+    {
+        auto parlo = dictateToTheCard(QStringLiteral("line"));
+        expectButtons({{QStringLiteral("Insert at Cursor"), true}});
+        target_->focus(QStringLiteral("password"));
+        keyboard_.tap(QStringLiteral("Return"));
+        controls_.waitFor(application(),
+                          QStringLiteral("Insert failed: the focused field is a password field"),
+                          label, 5000);
+        EXPECT_TRUE(controls_.shows(application(), QStringLiteral("is a password field, so")));
+        pause(500);
+        EXPECT_EQ(target_->field(QStringLiteral("password")).text, QString());
+        EXPECT_FALSE(parlo->visiblePanelWindow().isEmpty()) << "the card went away";
+    }
+}
+
+// A dismissed card leaves its text in the tray's "Copy Last Dictation", and nothing in the
+// history; a newer capture does not take it away.
+TEST_F(DictationScenarios, TrayCopiesTheLastDictationAfterADismissal) {
+    auto parlo = dictateToTheCard(QStringLiteral("line"));
+    const auto recorded = [&] {
+        return parlo->openStore()->mainContext().count<ParloCore::DictationSessionRecord>();
+    };
+    const auto recordedBefore = recorded();
+    keyboard_.tap(QStringLiteral("Escape"));
+    parlo->waitForPanel(false, 5000);
+    // A press that is let go at once ends in nothing.
+    keyboard_.tap(shortcutKey);
+    parlo->waitForPanel(false, 5000);
+
+    // The tray's menu is not on the accessibility bus: it is worked from the keyboard, third item.
+    pointer_.rightClick(bench_->windowGeometry(parlo->trayIconWindow()).center());
+    pause(500);
+    for (int item = 0; item < 3; ++item)
+        keyboard_.tap(QStringLiteral("Down"));
+    keyboard_.tap(QStringLiteral("Return"));
+    target_->focus(QStringLiteral("line"));
+    keyboard_.tap(QStringLiteral("ctrl+v"));
+    expectMostOfSentence(waitForText(QStringLiteral("line")));
+    EXPECT_EQ(recorded(), recordedBefore) << "the dismissed dictation reached the history";
 }
 
 TEST_F(DictationScenarios, EditingInTheReviewCardTakesTheKeyboardAndGivesItBack) {

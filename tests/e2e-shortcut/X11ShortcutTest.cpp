@@ -215,6 +215,53 @@ TEST_F(X11Shortcut, RightControlIsTheFnKey) {
     EXPECT_TRUE(takeCalls().isEmpty());
 }
 
+TEST_F(X11Shortcut, ActionCombinationsAreWithheldOnlyWhileSet) {
+    startMonitor(QStringLiteral("Fn"));
+    monitor_->setActionHandler([this](const QString& combo) {
+        calls_.append(QStringLiteral("action ") + combo);
+        return true;
+    });
+    target_->takeEvents();
+
+    const auto withAlt = [this](const char* key) {
+        fakeKey("Alt_L", true);
+        fakeKey(key, true);
+        fakeKey(key, false);
+        fakeKey("Alt_L", false);
+    };
+    monitor_->setActionCombinations({QStringLiteral("⌥ E"), QStringLiteral("⌥ 2")});
+    pump(30);
+    withAlt("e");
+    withAlt("2");
+    fakeKey("e", true);
+    fakeKey("e", false);
+    EXPECT_EQ(takeCalls(), (QStringList{"action ⌥ E", "action ⌥ 2"}));
+    QStringList events = target_->takeEvents();
+    EXPECT_EQ(events.count(QStringLiteral("press e")), 1) << events.join(", ").toStdString();
+    EXPECT_FALSE(events.contains(QStringLiteral("press 2")));
+
+    monitor_->setActionCombinations({});
+    pump(30);
+    withAlt("e");
+    EXPECT_TRUE(takeCalls().isEmpty());
+    events = target_->takeEvents();
+    EXPECT_TRUE(events.contains(QStringLiteral("press e"))) << events.join(", ").toStdString();
+}
+
+// Right Ctrl+C is the user's Copy: the key reaches the window and the hold is no dictation.
+TEST_F(X11Shortcut, AKeyDuringTheFnHoldMakesItAChord) {
+    startMonitor(QStringLiteral("Fn"));
+    monitor_->setChordHandler([this] { calls_.append(QStringLiteral("chord")); });
+    target_->takeEvents();
+
+    fakeKey("Control_R", true);
+    fakeKey("c", true);
+    fakeKey("c", false);
+    fakeKey("Control_R", false);
+    EXPECT_EQ(takeCalls(), (QStringList{"press", "chord"}));
+    EXPECT_TRUE(target_->takeEvents().contains(QStringLiteral("press c")));
+}
+
 TEST_F(X11Shortcut, SecondTapWithinHalfASecondLatches) {
     startMonitor(QStringLiteral("Fn"));
 

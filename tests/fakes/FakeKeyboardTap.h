@@ -17,6 +17,7 @@ public:
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool cancellable) override { escapeCancellable = cancellable; }
     void setReturnActionable(bool actionable) override { returnActionable = actionable; }
+    void setActionCombinations(const QStringList& combos) override { actionCombinations = combos; }
 
     bool combinationTaken() const override { return taken_; }
 
@@ -32,6 +33,7 @@ public:
     int startAttempts = 0;
     bool escapeCancellable = false;
     bool returnActionable = false;
+    QStringList actionCombinations;
     QStringList calls;
     // Where the calls are recorded; point it at a shared log to see them in order with others.
     QStringList* log = &calls;

@@ -57,6 +57,7 @@ MonitorScenario::MonitorScenario() {
         if (typingWatched_)
             calls_.append(QStringLiteral("typed"));
     });
+    monitor_->setChordHandler([this] { calls_.append(QStringLiteral("chord")); });
     monitor_->start();
     tap_->log = &calls_;
 }
@@ -98,6 +99,22 @@ QString MonitorScenario::perform(const QString& step) {
             return accepts;
         });
         return {};
+    }
+    if (step.startsWith(QStringLiteral("actions "))) {
+        // "actions accept ⌥ K, ⌥ A", "actions refuse ⌥ K", "actions none"
+        const QString rest = step.mid(8);
+        const bool accepts = rest.startsWith(QStringLiteral("accept "));
+        QStringList combos;
+        if (rest != QStringLiteral("none"))
+            for (const QString& combo : rest.section(u' ', 1).split(u','))
+                combos.append(combo.trimmed());
+        monitor_->setActionHandler([this, accepts](const QString& combo) {
+            calls_.append(QStringLiteral("action:") + combo.split(u' ').constLast());
+            return accepts;
+        });
+        monitor_->setActionCombinations(combos);
+        return tap_->actionCombinations == combos ? QString()
+                                                  : QStringLiteral("the tap was not told");
     }
     if (step == QStringLiteral("typing watched")) {
         typingWatched_ = true;

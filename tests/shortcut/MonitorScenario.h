@@ -18,6 +18,8 @@ namespace ParloTesting {
 //   escape accepts|refuses what onEscape answers from now on
 //   return accepts|refuses what the Return handler answers from now on (none before)
 //   typing watched         keys let through are reported from now on (call: typed)
+//   actions accept ⌥ K, ⌥ A   combinations Parlo acts on now, and what their handler answers
+//                          (call: action:K); "actions none" ends them
 //   recording on|off       the recorder's process-wide flag
 //   taken on|off           another application holds the combination
 //   disabled -> pass release enable
@@ -27,7 +29,7 @@ namespace ParloTesting {
 // platform cannot convert), its direction (down, repeat, up) and the modifiers held, then
 // after `->` the verdict and the calls it must cause in order: press, release, escape,
 // return, typed, enable, watch (the tap was told a new combination), taken (the taken combination
-// was pressed).
+// was pressed), chord (the hold became a chord and its dictation is abandoned).
 class MonitorScenario {
 public:
     MonitorScenario();

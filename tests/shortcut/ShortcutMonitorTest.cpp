@@ -80,12 +80,91 @@ const Scenario scenarios[] = {
         +1000ms
         fn up -> pass release
     )"},
-    {"OtherKeysPassWhileFnHeld", R"(
+    {"OtherKeysPassWhileFnHeldAndMakeItAChord", R"(
         fn down -> pass press
-        a down fn -> pass
+        a down fn -> pass chord
         a up fn -> pass
         ctrl down fn -> pass
-        fn up ctrl -> pass release
+        fn up ctrl -> pass
+    )"},
+    // Right Ctrl+A, then Right Ctrl+K within half a second, each under the quick-tap limit.
+    {"QuickChordsAreNoQuickTapsAndNeverLatch", R"(
+        fn down -> pass press
+        +50ms
+        a down fn -> pass chord
+        +50ms
+        a up fn -> pass
+        fn up -> pass
+        +200ms
+        fn down -> pass press
+        +50ms
+        k down fn -> pass chord
+        k up fn -> pass
+        +50ms
+        fn up -> pass
+        # nothing is latched: the next press is an ordinary hold
+        +2000ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"LongChordIsAbandonedOnce", R"(
+        fn down -> pass press
+        +800ms
+        k down fn -> pass chord
+        k repeat fn -> pass
+        a down fn -> pass
+        +1000ms
+        k up fn -> pass
+        a up fn -> pass
+        fn up -> pass
+    )"},
+    {"ChordThenARealHoldDictates", R"(
+        fn down -> pass press
+        a down fn -> pass chord
+        a up fn -> pass
+        +100ms
+        fn up -> pass
+        +100ms
+        fn down -> pass press
+        +1500ms
+        fn up -> pass release
+    )"},
+    {"ChordOnTheLatchingPressDropsTheLatch", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +200ms
+        fn down -> pass press
+        k down fn -> pass chord
+        k up fn -> pass
+        fn up -> pass
+        +1000ms
+        fn down -> pass press
+        +1000ms
+        fn up -> pass release
+    )"},
+    {"KeysWhileEndingALatchChangeNothing", R"(
+        fn down -> pass press
+        +100ms
+        fn up -> pass release
+        +200ms
+        fn down -> pass press
+        fn up -> pass
+        +2000ms
+        fn down -> pass release
+        a down fn -> pass
+        a up fn -> pass
+        fn up -> pass
+    )"},
+    {"ModifiersAndEscapeDuringAHoldMakeNoChord", R"(
+        escape accepts
+        fn down -> pass press
+        shift down fn -> pass
+        shift up fn -> pass
+        esc down fn -> swallow escape
+        esc up fn -> swallow
+        fn up -> pass release
     )"},
     {"FnWithOtherModifiersStillCounts", R"(
         fn down cmd shift -> pass press
@@ -163,6 +242,34 @@ const Scenario scenarios[] = {
         k up opt cmd -> swallow release
         opt up -> pass
         k down -> pass typed
+    )"},
+    {"ActionCombinationsAreSwallowedWithTheirRepeatsAndRelease", R"(
+        typing watched
+        actions accept ⌥ K, ⌥ A
+        k down opt -> swallow action:K
+        k repeat opt -> swallow
+        k up opt -> swallow
+        opt up -> pass
+        # the release counts even after the modifier came up first
+        a down opt -> swallow action:A
+        a up -> swallow
+        # other combinations and the bare key are the application's
+        k down opt cmd -> pass typed
+        k down -> pass typed
+        actions none
+        k down opt -> pass typed
+    )"},
+    {"ActionCombinationRefusedPasses", R"(
+        actions refuse ⌥ K
+        k down opt -> pass action:K
+        k up opt -> pass
+    )"},
+    {"ActionCombinationNeverHidesTheShortcut", R"(
+        combo ⌥ K
+        +1000ms
+        actions accept ⌥ K
+        k down opt -> swallow watch press
+        k up opt -> swallow release
     )"},
     {"ComboHoldWithAutoRepeat", R"(
         combo ⌥ ⌘ K

@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void setBlock(const QString& block);
     // "" for available, else the reason.
     Q_INVOKABLE void setUnavailable(const QString& reason);
+    // The keyboard tap only learns of the shortcut (Wayland without evdev).
+    Q_INVOKABLE void withoutReviewKeys() { viewModel_.setReviewKeysAvailable(false); }
     Q_INVOKABLE void setStopError(const QString& message);
 
 private:

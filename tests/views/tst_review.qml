@@ -227,4 +227,85 @@ TestCase {
         compare(harness.inserted, ["move it to thursday"])
         compare(harness.viewModel.kind, "inserted")
     }
+
+    function test_keysShowOnTheCardAndReachScreenReaders() {
+        harness.dictate()
+        compare(child("keyHints").Accessible.name,
+                "Return Insert · Esc Dismiss · Alt+E Edit · Alt+C Copy · Alt+R Retry · "
+                + "Alt+1, Alt+2, Alt+3 Style")
+        compare(child("keyHints").text, child("keyHints").Accessible.name)
+        const keys = { edit: "Alt+E", retry: "Alt+R", copy: "Alt+C", dismiss: "Esc",
+                       insert: "Return" }
+        for (const name in keys)
+            compare(child(name).Accessible.description, keys[name], name)
+    }
+
+    function test_noKeysShownWhereTheTapCannotSeeThem() {
+        harness.withoutReviewKeys()
+        harness.dictate()
+        verify(!child("keyHints").visible)
+        compare(child("copy").Accessible.description, "")
+    }
+
+    function test_actionsByKey_data() {
+        return [
+            { tag: "copy", action: "copy", ran: true, copied: ["move it to thursday"],
+              kind: "preview" },
+            { tag: "insert", action: "insert", ran: true, inserted: ["move it to thursday"],
+              kind: "inserted" },
+            { tag: "retry of the literal text", action: "retry", ran: false, kind: "preview" },
+            { tag: "a style", action: "polished", ran: true, preset: "polished",
+              kind: "preview" },
+            { tag: "unknown", action: "rm -rf", ran: false, kind: "preview" },
+        ]
+    }
+
+    function test_actionsByKey(data) {
+        harness.dictate()
+        compare(root.runReviewAction(data.action), data.ran)
+        compare(harness.copied, data.copied ?? [])
+        compare(harness.inserted, data.inserted ?? [])
+        compare(harness.viewModel.kind, data.kind)
+        if (data.preset)
+            tryCompare(harness.viewModel, "preset", data.preset)
+    }
+
+    function test_copyIsConfirmed() {
+        harness.dictate()
+        verify(!child("copied").visible)
+        mouseClick(child("copy"))
+        verify(child("copied").visible)
+        compare(child("copied").Accessible.name, "Copied")
+        tryCompare(child("copied"), "visible", false, 3000)
+        root.runReviewAction("copy")
+        verify(child("copied").visible)
+    }
+
+    function test_editByKeyOpensAndClosesTheEditor() {
+        harness.dictate()
+        verify(root.runReviewAction("edit"))
+        compare(child("edit").text, "Done")
+        verify(root.wantsKeyboard)
+        compare(root.runReviewAction("insert"), false)
+        verify(root.runReviewAction("edit"))
+        compare(child("edit").text, "Edit")
+    }
+
+    // The focus moved to a password field after the card showed: Insert by key says why.
+    function test_insertByKeyIntoABlockSaysWhy() {
+        harness.dictate()
+        harness.setBlock("secureField")
+        verify(root.runReviewAction("insert"))
+        compare(harness.inserted, [])
+        compare(child("insertionError").text,
+                "Insert failed: the focused field is a password field")
+        verify(child("blockedNote").visible)
+        compare(enabledButtons(), "edit copy dismiss")
+
+        harness.setBlock("")
+        harness.viewModel.refreshServices()
+        compare(enabledButtons(), "edit copy dismiss insert")
+        verify(root.runReviewAction("insert"))
+        compare(harness.inserted, ["move it to thursday"])
+    }
 }

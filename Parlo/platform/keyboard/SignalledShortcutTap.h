@@ -27,6 +27,7 @@ public:
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool) override {}
     void setReturnActionable(bool) override {}
+    bool seesEveryKey() const override { return false; }
 
     bool held() const { return held_; }
 

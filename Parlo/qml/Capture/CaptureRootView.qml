@@ -16,18 +16,13 @@ Item {
                                                   viewModel.instantTextUsed)
     // True while the review editor is open and needs keyboard focus.
     readonly property bool wantsKeyboard: (content.item as Preview)?.isEditing === true
-    // The review can run its default action (Insert at Cursor) from the keyboard: it shows, the
-    // editor is closed and nothing keeps the text from being typed.
-    readonly property bool insertReady: (content.item as Preview)?.insertEnabled === true
     readonly property Item contentItem: content.item as Item
 
-    // Runs the review's default action; false when it cannot run now.
-    function insertAtCursor() {
+    // Runs an action of the review card (Preview.runAction) for a key typed in the user's
+    // application; false when no review shows or the action cannot run now.
+    function runReviewAction(action) {
         const preview = content.item as Preview
-        if (!preview || !preview.insertEnabled)
-            return false
-        preview.insertAtCursor()
-        return true
+        return preview ? preview.runAction(action) : false
     }
 
     function cardWidthFor(kind, insertedAutomatically, instantTextUsed) {

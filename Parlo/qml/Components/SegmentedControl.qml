@@ -4,7 +4,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
 
-// A row of mutually exclusive segments. `options` is a list of { value, title }; a segment
+// A row of mutually exclusive segments. `options` is a list of { value, title } (with `key`,
+// the key that chooses it, for screen readers, where there is one); a segment
 // whose value `isDisabled` answers true for is dimmed and cannot be chosen. Choosing an enabled
 // segment emits `activated` with its value (even when already selected); the owner writes it
 // back into `selection`, which is bound to the owner's state. One Tab stop: the arrow keys
@@ -89,6 +90,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: text
+                Accessible.description: segment.modelData.key ?? ""
                 Accessible.checkable: true
                 Accessible.checked: selected
 

@@ -36,6 +36,52 @@ ColumnLayout {
             viewModel.insert()
     }
 
+    function copyText() {
+        viewModel.copy()
+        copiedConfirmation.restart()
+    }
+
+    function chooseStyle(value) {
+        if (value !== "literal" && !viewModel.rewriteAvailable)
+            return false
+        selection = value
+        return true
+    }
+
+    // The card's actions by name, for their keys (viewModel.reviewKeys). An Insert the card
+    // cannot run now still goes to the controller, which says why it types nothing.
+    function runAction(action) {
+        switch (action) {
+        case "insert":
+            if (isEditing)
+                return false
+            viewModel.insert()
+            return true
+        case "edit":
+            toggleEditing()
+            return true
+        case "copy":
+            if (!copyEnabled)
+                return false
+            copyText()
+            return true
+        case "retry":
+            if (!retryEnabled)
+                return false
+            viewModel.retryRewrite()
+            return true
+        case "concise":
+        case "polished":
+        case "literal":
+            return chooseStyle(action)
+        }
+        return false
+    }
+
+    function keyOf(action) {
+        return viewModel.reviewKeys[action] ?? ""
+    }
+
     spacing: 12
 
     // Escape, while the panel has the keyboard for editing, leaves the editor without storing
@@ -72,13 +118,25 @@ ColumnLayout {
         onActivated: preview.insertAtCursor()
     }
 
+    // The editor's own key for Done, while the panel has the keyboard.
+    Shortcut {
+        sequence: "Alt+E"
+        enabled: preview.isEditing
+        onActivated: preview.toggleEditing()
+    }
+
+    Timer {
+        id: copiedConfirmation
+        interval: 2000
+    }
+
     SegmentedControl {
         objectName: "stylePicker"
         label: qsTr("Style")
         options: [
-            { value: "concise", title: qsTr("Concise") },
-            { value: "polished", title: qsTr("Polished") },
-            { value: "literal", title: qsTr("Literal") }
+            { value: "concise", title: qsTr("Concise"), key: preview.keyOf("concise") },
+            { value: "polished", title: qsTr("Polished"), key: preview.keyOf("polished") },
+            { value: "literal", title: qsTr("Literal"), key: preview.keyOf("literal") }
         ]
         selection: preview.selection
         isDisabled: function(value) {
@@ -150,12 +208,14 @@ ColumnLayout {
 
         ThemeButton {
             objectName: "edit"
+            Accessible.description: preview.keyOf("edit")
             text: preview.isEditing ? qsTr("Done") : qsTr("Edit")
             onClicked: preview.toggleEditing()
         }
 
         ThemeButton {
             objectName: "retry"
+            Accessible.description: preview.keyOf("retry")
             text: qsTr("Retry")
             enabled: preview.retryEnabled
             onClicked: preview.viewModel.retryRewrite()
@@ -163,25 +223,58 @@ ColumnLayout {
 
         ThemeButton {
             objectName: "copy"
+            Accessible.description: preview.keyOf("copy")
             text: qsTr("Copy")
             enabled: preview.copyEnabled
-            onClicked: preview.viewModel.copy()
+            onClicked: preview.copyText()
+        }
+
+        Text {
+            objectName: "copied"
+            visible: copiedConfirmation.running
+            text: qsTr("Copied")
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.pixelSize: Typography.subheadline
+            color: Theme.good
         }
 
         Item { Layout.fillWidth: true }
 
         ThemeButton {
             objectName: "dismiss"
+            Accessible.description: preview.keyOf("dismiss")
             text: qsTr("Dismiss")
             onClicked: preview.viewModel.dismiss()
         }
 
         ThemeButton {
             objectName: "insert"
+            Accessible.description: preview.keyOf("insert")
             kind: "primary"
             text: qsTr("Insert at Cursor")
             enabled: preview.insertEnabled
             onClicked: preview.insertAtCursor()
         }
+    }
+
+    // The keys of the actions, which work while the application with the text keeps the
+    // keyboard focus.
+    Text {
+        objectName: "keyHints"
+        visible: preview.keyOf("insert") !== ""
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: qsTr("%1 Insert · %2 Dismiss · %3 Edit · %4 Copy · %5 Retry · %6, %7, %8 Style")
+              .arg(preview.keyOf("insert")).arg(preview.keyOf("dismiss"))
+              .arg(preview.keyOf("edit")).arg(preview.keyOf("copy")).arg(preview.keyOf("retry"))
+              .arg(preview.keyOf("concise")).arg(preview.keyOf("polished"))
+              .arg(preview.keyOf("literal"))
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        font.pixelSize: Typography.caption
+        color: Theme.muted
     }
 }

@@ -13,8 +13,12 @@ public:
 
     // Left click at a point in screen coordinates; throws BenchError.
     void click(QPoint point) const;
+    // Right click there (a context menu).
+    void rightClick(QPoint point) const;
 
 private:
+    void clickButton(QPoint point, int button) const;
+
     const DesktopBench& bench_;
 };
 

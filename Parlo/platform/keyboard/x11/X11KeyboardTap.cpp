@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 
 // Xlib after Qt: its macros (Bool, Status) break Qt headers included later.
 #include "ParloCore/shortcut/HeldModifiers.h"
@@ -80,6 +81,7 @@ void X11KeyboardTap::closeConnection() {
     grabbedCombination_.reset();
     escape_.grabbed = false;
     return_.grabbed = false;
+    actionGrabs_.clear();
     heldKey_.reset();
 }
 
@@ -101,6 +103,11 @@ void X11KeyboardTap::setEscapeCancellable(bool cancellable) {
 
 void X11KeyboardTap::setReturnActionable(bool actionable) {
     return_.wanted = actionable;
+    regrab();
+}
+
+void X11KeyboardTap::setActionCombinations(const QStringList& combos) {
+    actionCombos_ = combos;
     regrab();
 }
 
@@ -204,7 +211,11 @@ void X11KeyboardTap::handleGrabbedPress(unsigned keycode, unsigned long time) {
 bool X11KeyboardTap::isGrabbed(unsigned keycode) const {
     return (grabbedCombination_ && grabbedCombination_->keycode == keycode) ||
            (escape_.grabbed && escape_.keycode == keycode) ||
-           (return_.grabbed && return_.keycode == keycode) || (heldKey_ && *heldKey_ == keycode);
+           (return_.grabbed && return_.keycode == keycode) || (heldKey_ && *heldKey_ == keycode) ||
+           std::any_of(actionGrabs_.begin(), actionGrabs_.end(),
+                       [keycode](const X11KeyMap::Combination& grabbed) {
+                           return grabbed.keycode == keycode;
+                       });
 }
 
 void X11KeyboardTap::reloadKeymap() {
@@ -276,8 +287,38 @@ void X11KeyboardTap::updateGrabs() {
     }
     followActionKey(escape_, keyMap_.escapeKeycode());
     followActionKey(return_, keyMap_.returnKeycode());
+    followActionCombinations();
     XFlush(display_);
     setCombinationTaken(!ok);
+}
+
+void X11KeyboardTap::followActionCombinations() {
+    std::vector<X11KeyMap::Combination> wanted;
+    for (const QString& combo : std::as_const(actionCombos_)) {
+        // A second grab of the shortcut's own keys would replace its grab, and its release end it.
+        if (combo == combination_)
+            continue;
+        if (const std::optional<X11KeyMap::Combination> combination = keyMap_.combination(combo))
+            wanted.push_back(*combination);
+    }
+    const auto same = [](const X11KeyMap::Combination& a, const X11KeyMap::Combination& b) {
+        return a.keycode == b.keycode && a.modifiers == b.modifiers;
+    };
+    if (std::equal(wanted.begin(), wanted.end(), actionGrabs_.begin(), actionGrabs_.end(), same))
+        return;
+    releaseActionCombinations();
+    for (const X11KeyMap::Combination& combination : wanted) {
+        if (grab(combination.keycode, combination.modifiers) == Success)
+            actionGrabs_.push_back(combination);
+        else
+            ungrab(combination.keycode, combination.modifiers);
+    }
+}
+
+void X11KeyboardTap::releaseActionCombinations() {
+    for (const X11KeyMap::Combination& combination : actionGrabs_)
+        ungrab(combination.keycode, combination.modifiers);
+    actionGrabs_.clear();
 }
 
 // While another client holds the combination, it is asked for again now and then: the tap
@@ -308,6 +349,7 @@ void X11KeyboardTap::releaseGrabs() {
     if (grabbedCombination_)
         ungrab(grabbedCombination_->keycode, grabbedCombination_->modifiers);
     grabbedCombination_.reset();
+    releaseActionCombinations();
     for (ActionKey* key : {&escape_, &return_}) {
         if (key->grabbed)
             ungrabActionKey(*key);

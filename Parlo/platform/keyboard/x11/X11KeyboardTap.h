@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QStringList>
 #include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -19,7 +21,8 @@ namespace Parlo {
 
 // The keyboard tap of an X11 session, on a connection of its own. XInput2 raw events show
 // every key; the keys that may be dropped (the combination's key, Escape while something can be
-// cancelled and Return while it runs a default action) are grabbed synchronously, so each of their
+// cancelled, Return while it runs a default action and the action combinations while Parlo acts
+// on them) are grabbed synchronously, so each of their
 // presses waits for the handler's verdict: replayed to the focused window to pass it, dropped to
 // swallow it.
 //
@@ -41,6 +44,7 @@ public:
     void setCombination(const QString& combo) override;
     void setEscapeCancellable(bool cancellable) override;
     void setReturnActionable(bool actionable) override;
+    void setActionCombinations(const QStringList& combos) override;
     // Another client's passive grab on the combination keeps it from this tap; the tap then
     // only watches it (and asks for it again every few seconds).
     bool combinationTaken() const override { return combinationTaken_; }
@@ -75,6 +79,8 @@ private:
     int grab(unsigned char keycode, unsigned modifiers);
     void ungrab(unsigned char keycode, unsigned modifiers);
     void updateGrabs();
+    void followActionCombinations();
+    void releaseActionCombinations();
     // Takes and releases grabs for what is wanted now, once connected.
     void regrab();
     void setCombinationTaken(bool taken);
@@ -102,6 +108,9 @@ private:
     std::optional<X11KeyMap::Combination> grabbedCombination_;
     ActionKey escape_{.alsoWithControl = true};
     ActionKey return_;
+    QStringList actionCombos_;
+    // The action combinations grabbed now; one another client holds is left out.
+    std::vector<X11KeyMap::Combination> actionGrabs_;
     // The swallowed key being held: grabbed with every subset of the combination's modifiers
     // until it comes up, so its repeats are swallowed even after the modifiers are released.
     std::optional<unsigned char> heldKey_;
