@@ -80,6 +80,7 @@ FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
     FocusedElement element;
     element.id = idOf(accessible);
     element.role = roleOf(accessible);
+    element.toolkit = toolkitOf(accessible);
     GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
@@ -97,6 +98,16 @@ QString AccessibleReader::roleOf(AtspiAccessible* accessible) {
     QString text = QString::fromUtf8(name);
     g_free(name);
     return text;
+}
+
+QString AccessibleReader::toolkitOf(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    gchar* name = atspi_accessible_get_toolkit_name(accessible, &error);
+    if (failed(error))
+        return {};
+    QString toolkit = QString::fromUtf8(name);
+    g_free(name);
+    return toolkit;
 }
 
 std::optional<int> AccessibleReader::caretOf(AtspiAccessible* accessible) {

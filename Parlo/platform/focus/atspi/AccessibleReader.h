@@ -27,6 +27,8 @@ public:
     static FocusedElement describe(AtspiAccessible* accessible);
     // The role's name, empty when it cannot be read.
     static QString roleOf(AtspiAccessible* accessible);
+    // The toolkit of the application the object belongs to, empty when it cannot be read.
+    static QString toolkitOf(AtspiAccessible* accessible);
     // The end of the first selection, or the caret offset when nothing is selected.
     static std::optional<int> caretOf(AtspiAccessible* accessible);
     static bool hasSelection(AtspiAccessible* accessible);
