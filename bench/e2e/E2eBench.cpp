@@ -205,6 +205,21 @@ void measureOnDevice(DesktopBench& bench, TimedDictation& dictation,
     print("idle_after_dictations_cpu_s", after.cpuSeconds, "s");
 }
 
+// The second dictation after the very first start, with an empty data folder: what the first
+// start and the first dictation leave for later must not land on the next one.
+void measureFirstStart(DesktopBench& bench, TimedDictation& dictation,
+                       const SpeechSample& shortSample) {
+    ParloOnBench::Options fresh;
+    fresh.emptyDataFolder = true;
+    ParloOnBench parlo(bench, fresh);
+    parlo.start();
+    dictation.run(field, shortSample.wavPath);
+    parlo.waitForPanel(false, 10000);
+    const TimedDictation::Result second = dictation.run(field, shortSample.wavPath);
+    print("e2e_second_dictation_first_char_ms", second.firstCharacterMs, "ms");
+    parlo.waitForPanel(false, 10000);
+}
+
 // Accurate recognition through a Whisper server that takes 300 ms for every segment: the
 // segments closed while the user speaks are answered by the release, so only the last one is
 // waited for.
@@ -231,10 +246,12 @@ void measureAccurate(DesktopBench& bench, TimedDictation& dictation,
 
 } // namespace
 
-// With --accurate, only the accurate figures are measured.
+// With --accurate, only the accurate figures are measured; with --first-start, only the figure of
+// the first start.
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const bool accurateOnly = app.arguments().contains(QStringLiteral("--accurate"));
+    const bool firstStartOnly = app.arguments().contains(QStringLiteral("--first-start"));
     DesktopBench bench;
     bench.start();
     bench.applyToThisProcess();
@@ -244,6 +261,10 @@ int main(int argc, char* argv[]) {
         SpeechSamples::synthesize(shortSentence, bench.filePath(QStringLiteral("short.wav")));
     const SpeechSample longSample = longUtterance(bench);
     TimedDictation dictation(bench, target, microphone);
+    if (!accurateOnly)
+        measureFirstStart(bench, dictation, shortSample);
+    if (firstStartOnly)
+        return 0;
     if (!accurateOnly)
         measureOnDevice(bench, dictation, shortSample, longSample);
     measureAccurate(bench, dictation, shortSample, longSample);

@@ -79,7 +79,14 @@ void ParloOnBench::prepareStore() const {
 }
 
 void ParloOnBench::start() {
-    prepareStore();
+    if (options_.emptyDataFolder) {
+        QDir(storeDirectory()).removeRecursively();
+        QDir(QDir(bench_.variables().value(QStringLiteral("XDG_CONFIG_HOME")))
+                 .filePath(QStringLiteral("parlo")))
+            .removeRecursively();
+    } else {
+        prepareStore();
+    }
     if (!options_.modelRuntimeAnswers)
         runtime_.stop();
     QProcessEnvironment environment;
