@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 using namespace ParloBench;
 
@@ -205,19 +206,28 @@ void measureOnDevice(DesktopBench& bench, TimedDictation& dictation,
     print("idle_after_dictations_cpu_s", after.cpuSeconds, "s");
 }
 
-// The second dictation after the very first start, with an empty data folder: what the first
-// start and the first dictation leave for later must not land on the next one.
-void measureFirstStart(DesktopBench& bench, TimedDictation& dictation,
-                       const SpeechSample& shortSample) {
-    ParloOnBench::Options fresh;
-    fresh.emptyDataFolder = true;
-    ParloOnBench parlo(bench, fresh);
-    parlo.start();
-    dictation.run(field, shortSample.wavPath);
-    parlo.waitForPanel(false, 10000);
-    const TimedDictation::Result second = dictation.run(field, shortSample.wavPath);
-    print("e2e_second_dictation_first_char_ms", second.firstCharacterMs, "ms");
-    parlo.waitForPanel(false, 10000);
+// The second dictation after the very first start, with an empty data folder, into the Qt target
+// and into a terminal, which shows nothing to the accessibility bus, each focused before Parlo
+// starts: what the first start and the first dictation leave for later must not land on the next
+// one, and looking for a focused field must not wait for an answer.
+void measureFirstStart(DesktopBench& bench, BenchTarget& target, BenchMicrophone& microphone,
+                       TimedDictation& dictation, const SpeechSample& shortSample) {
+    BenchTarget terminal(bench, TargetKind::terminal);
+    TimedDictation intoTerminal(bench, terminal, microphone);
+    for (auto [into, focused, name, where] :
+         {std::tuple{&dictation, &target, "e2e_second_dictation_first_char_ms", field},
+          {&intoTerminal, &terminal, "e2e_second_dictation_terminal_first_char_ms",
+           QStringLiteral("line")}}) {
+        ParloOnBench::Options fresh;
+        fresh.emptyDataFolder = true;
+        ParloOnBench parlo(bench, fresh);
+        focused->focus(where);
+        parlo.start();
+        into->run(where, shortSample.wavPath);
+        parlo.waitForPanel(false, 10000);
+        print(name, into->run(where, shortSample.wavPath).firstCharacterMs, "ms");
+        parlo.waitForPanel(false, 10000);
+    }
 }
 
 // Accurate recognition through a Whisper server that takes 300 ms for every segment: the
@@ -262,7 +272,7 @@ int main(int argc, char* argv[]) {
     const SpeechSample longSample = longUtterance(bench);
     TimedDictation dictation(bench, target, microphone);
     if (!accurateOnly)
-        measureFirstStart(bench, dictation, shortSample);
+        measureFirstStart(bench, target, microphone, dictation, shortSample);
     if (firstStartOnly)
         return 0;
     if (!accurateOnly)

@@ -7,6 +7,8 @@
 #include "ChromiumTreeActivation.h"
 #include "GObjectRef.h"
 
+#include <QCoreApplication>
+
 namespace Parlo {
 
 namespace {
@@ -109,6 +111,9 @@ std::optional<FocusedElement> AtspiFocusInspector::trackedFocus() {
 bool AtspiFocusInspector::exposesAccessibility(qint32 processId) {
     if (!listener_)
         return false;
+    // Parlo's own windows are on the bus, though not in the list of the others.
+    if (processId == QCoreApplication::applicationPid())
+        return true;
     bool exposes = false;
     AccessibleReader::forEachApplication([&](AtspiAccessible* application) {
         const QString bus = AccessibleReader::idOf(application).busName;
