@@ -84,7 +84,10 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     if (permissions_.probeSecureInput())
         throw ParloCore::ServiceError(QCoreApplication::translate(
             "KeystrokeInserter", "A password prompt or the lock screen has the keyboard."));
-    const QString keys = TargetText::forTarget(text, target.terminal);
+    QString keys = TargetText::forTarget(text, target.terminal);
+    // A tab there would leave the field and send the rest of the text elsewhere.
+    if (target.element && target.element->tabMovesFocus())
+        keys.replace(QLatin1Char('\t'), QLatin1Char(' '));
     ParloCore::InsertionResult typed;
     try {
         typer_.setTerminalTarget(target.terminal);
@@ -240,7 +243,7 @@ QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
         co_await fieldAnswers();
     if (!mayUndo(record))
         co_return UndoOutcome::refused;
-    if (!record.target.element) {
+    if (!record.caret) {
         // Without a caret to compare, only the keyboard can tell that nothing else was typed.
         co_await typer_.catchUp();
         const auto otherKeys = typer_.otherKeyPresses();

@@ -46,7 +46,7 @@ public:
     // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
     // When typing has to stop, the part typed so far is the last insertion and the result says
     // why it stopped. The typed text is the text as it went out: a terminal's line feeds are
-    // spaces.
+    // spaces, and so are the tabs of a field that Tab leaves.
     QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
     QCoro::Task<ParloCore::UndoOutcome> undoLastInsertion() override;
 

@@ -516,11 +516,22 @@ QCoro::Task<std::optional<InsertionResult>> DictationController::typeAndRecord(Q
 }
 
 QCoro::Task<> DictationController::undo() {
-    if (!state_.is(State::Kind::inserted))
+    // A second Undo of the same insertion while the first is at work would find nothing left
+    // to take back.
+    if (!state_.is(State::Kind::inserted) || undoingGeneration_ == generation_)
         co_return;
     const std::int64_t undoGeneration = generation_;
     const bool undoesRecordedInsertion = recordedAnInsertion_;
-    const UndoOutcome outcome = co_await inserter_->undoLastInsertion();
+    undoingGeneration_ = undoGeneration;
+    UndoOutcome outcome = UndoOutcome::refused;
+    try {
+        outcome = co_await inserter_->undoLastInsertion();
+    } catch (...) {
+        undoingGeneration_.reset();
+        throw;
+    }
+    if (undoingGeneration_ == undoGeneration)
+        undoingGeneration_.reset();
     if (outcome == UndoOutcome::removed && undoesRecordedInsertion)
         onUndone_();
     if (generation_ != undoGeneration)

@@ -198,6 +198,8 @@ private:
     std::optional<Deferred<>> starting_;
     std::optional<Deferred<>> teardown_;
     int insertionsInFlight_ = 0;
+    // The generation whose insertion an undo is taking back now.
+    std::optional<std::int64_t> undoingGeneration_;
     std::shared_ptr<LevelStream> levelSink_;
 
     std::shared_ptr<Clock> clock_;

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 using namespace ParloBench;
 
@@ -207,6 +208,30 @@ void measureOnDevice(DesktopBench& bench, TimedDictation& dictation,
     print("idle_after_dictations_cpu_s", after.cpuSeconds, "s");
 }
 
+// The second dictation after the very first start, with an empty data folder, into the Qt target
+// and into a terminal, which shows nothing to the accessibility bus, each focused before Parlo
+// starts: what the first start and the first dictation leave for later must not land on the next
+// one, and looking for a focused field must not wait for an answer.
+void measureFirstStart(DesktopBench& bench, BenchTarget& target, BenchMicrophone& microphone,
+                       TimedDictation& dictation, const SpeechSample& shortSample) {
+    BenchTarget terminal(bench, TargetKind::terminal);
+    TimedDictation intoTerminal(bench, terminal, microphone);
+    for (auto [into, focused, name, where] :
+         {std::tuple{&dictation, &target, "e2e_second_dictation_first_char_ms", field},
+          {&intoTerminal, &terminal, "e2e_second_dictation_terminal_first_char_ms",
+           QStringLiteral("line")}}) {
+        ParloOnBench::Options fresh;
+        fresh.emptyDataFolder = true;
+        ParloOnBench parlo(bench, fresh);
+        focused->focus(where);
+        parlo.start();
+        into->run(where, shortSample.wavPath);
+        parlo.waitForPanel(false, 10000);
+        print(name, into->run(where, shortSample.wavPath).firstCharacterMs, "ms");
+        parlo.waitForPanel(false, 10000);
+    }
+}
+
 // Accurate recognition through a Whisper server that takes 300 ms for every segment: the
 // segments closed while the user speaks are answered by the release, so only the last one is
 // waited for.
@@ -255,10 +280,12 @@ void measureWindows(DesktopBench& bench, bool printIdle) {
     print("idle_after_windows_rss_mb", measureIdle(pid).residentMegabytes, "MB");
 }
 
-// With --accurate, only the accurate figures are measured; with --windows, only the windows'.
+// With --accurate, only the accurate figures are measured; with --windows, only the windows';
+// with --first-start, only the figure of the first start.
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const bool accurateOnly = app.arguments().contains(QStringLiteral("--accurate"));
+    const bool firstStartOnly = app.arguments().contains(QStringLiteral("--first-start"));
     DesktopBench bench;
     bench.start();
     bench.applyToThisProcess();
@@ -272,6 +299,10 @@ int main(int argc, char* argv[]) {
         SpeechSamples::synthesize(shortSentence, bench.filePath(QStringLiteral("short.wav")));
     const SpeechSample longSample = longUtterance(bench);
     TimedDictation dictation(bench, target, microphone);
+    if (!accurateOnly)
+        measureFirstStart(bench, target, microphone, dictation, shortSample);
+    if (firstStartOnly)
+        return 0;
     if (!accurateOnly) {
         measureOnDevice(bench, dictation, shortSample, longSample);
         measureWindows(bench, false);

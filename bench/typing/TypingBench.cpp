@@ -1,6 +1,7 @@
 // Types the same mixed text into the bench's Qt target with Parlo's inserter and with
 // `xdotool type`, and prints both rates, their ratio and whether the text arrived intact; then
-// the same text into the GTK 3, terminal and Chromium targets; then every text of the typing
+// the same text into the GTK 3, terminal and Chromium targets (Chromium with its accessibility flag
+// and started as a user starts it); then every text of the typing
 // table into every target followed by an undo, and how exactly undo restored the prior text.
 
 #include "TypingDesk.h"
@@ -100,8 +101,9 @@ UndoFigures measureUndo(ParloTyping::TypingDesk& desk) {
     using ParloBench::TargetKind;
     using ParloTyping::TypingTrial;
     UndoFigures figures;
-    for (const auto kind : {TargetKind::qt, TargetKind::gtk3, TargetKind::gtk4,
-                            TargetKind::terminal, TargetKind::chromium}) {
+    for (const auto kind :
+         {TargetKind::qt, TargetKind::gtk3, TargetKind::gtk4, TargetKind::terminal,
+          TargetKind::chromium, TargetKind::chromiumPlain}) {
         for (const auto& text : TypingTrial::texts()) {
             if (const char* reason = TypingTrial::outsideParlo(kind, text.name)) {
                 std::fprintf(stderr, "undo in %s/%s not counted: %s\n",
@@ -159,6 +161,9 @@ int main(int argc, char* argv[]) {
     const Run chromium = measureParlo(desk, TargetKind::chromium, text, characters);
     std::printf("typing_chromium_cps: %.0f chars/s\n", chromium.charactersPerSecond);
     std::printf("typing_chromium_intact: %d bool\n", chromium.intact ? 1 : 0);
+    const Run plain = measureParlo(desk, TargetKind::chromiumPlain, text, characters);
+    std::printf("typing_chromium_plain_cps: %.0f chars/s\n", plain.charactersPerSecond);
+    std::printf("typing_chromium_plain_intact: %d bool\n", plain.intact ? 1 : 0);
 
     const UndoFigures undo = measureUndo(desk);
     std::printf("undo_trials: %d count\n", undo.trials);

@@ -348,6 +348,19 @@ TEST(LateAnswers, FailedInsertAfterANewPressLeavesTheNewCaptureAlone) {
     EXPECT_FALSE(h.controller->insertionError());
 }
 
+TEST(LateAnswers, ASecondUndoWhileTheFirstWorksIsIgnored) {
+    ControllerHarness h;
+    h.dictate();
+    h.inserter->holdUndos = true;
+    h.controller->undo();
+    h.controller->undo();
+    EXPECT_EQ(h.inserter->undoCalls, 1);
+    EXPECT_EQ(h.controller->state().kind, Kind::inserted);
+    h.inserter->pendingUndos.front().resolve(UndoOutcome::removed);
+    EXPECT_EQ(h.controller->state(), DictationState::idle());
+    EXPECT_EQ(h.undoneCount, 1);
+}
+
 TEST(LateAnswers, UndoAnsweringAfterANewPressDoesNotTouchTheNewCapture) {
     for (const bool removed : {true, false}) {
         ControllerHarness h;

@@ -277,6 +277,31 @@ TEST_F(DictationScenarios, ReviewCardInsertsAtTheCursorAndUndoRemovesIt) {
               QStringLiteral("Undo to remove the text"));
 }
 
+// Chromium started as a user starts it, without its accessibility flag: the dictation is typed
+// into the page's focused text area, and Undo takes it back.
+TEST_F(DictationScenarios, ChromiumStartedPlainlyReceivesTheTextAndItsUndo) {
+    auto parlo = startParlo();
+    BenchTarget browser(*bench_, TargetKind::chromiumPlain);
+    browser.setText(QStringLiteral("area"), {});
+    browser.focus(QStringLiteral("area"));
+
+    dictateHolding();
+    QString typed;
+    waitUntil(
+        [&] {
+            typed = browser.field(QStringLiteral("area")).text;
+            return !typed.isEmpty();
+        },
+        15000, QStringLiteral("text in Chromium's text area"));
+    pause(300);
+    expectMostOfSentence(browser.field(QStringLiteral("area")).text);
+
+    clickButton(QStringLiteral("Undo"));
+    waitUntil([&] { return browser.field(QStringLiteral("area")).text.isEmpty(); }, 5000,
+              QStringLiteral("Undo to remove the text from Chromium"));
+    EXPECT_EQ(browser.report().focus, QStringLiteral("area"));
+}
+
 // What a screen reader reads of the panel through a dictation: the progress line, the review
 // card with its buttons' states (while editing as well), the confirmation, and a notice with its
 // message besides its OK.

@@ -101,7 +101,14 @@ QString ParloOnBench::executable() {
 }
 
 void ParloOnBench::start() {
-    prepareStore();
+    if (options_.emptyDataFolder) {
+        QDir(storeDirectory()).removeRecursively();
+        QDir(QDir(bench_.variables().value(QStringLiteral("XDG_CONFIG_HOME")))
+                 .filePath(QStringLiteral("parlo")))
+            .removeRecursively();
+    } else {
+        prepareStore();
+    }
     if (!options_.modelRuntimeAnswers)
         runtime_.stop();
     QProcessEnvironment environment;

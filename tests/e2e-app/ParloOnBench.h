@@ -41,6 +41,9 @@ public:
         // When set, recognition is "accurate" with the Whisper server at this address.
         QUrl whisperServer;
         QStringList dictionaryTerms;
+        // Parlo starts as on a new computer: no store, no recognition settings, not greeted; the
+        // options above that go into the store or the settings are not applied.
+        bool emptyDataFolder = false;
     };
 
     ParloOnBench(DesktopBench& bench, Options options);

@@ -1,5 +1,5 @@
 // Parlo's inserter typing into, and undoing in, every application the bench offers: Qt, GTK 3,
-// GTK 4, a terminal and Chromium.
+// GTK 4, a terminal, and Chromium with its accessibility flag and started as a user starts it.
 
 #include "TypingDesk.h"
 #include "TypingTrial.h"
@@ -17,8 +17,9 @@ using ParloTyping::TypingTrial;
 
 namespace {
 
-const std::vector<TargetKind> allTargets = {TargetKind::qt, TargetKind::gtk3, TargetKind::gtk4,
-                                            TargetKind::terminal, TargetKind::chromium};
+const std::vector<TargetKind> allTargets = {TargetKind::qt,       TargetKind::gtk3,
+                                            TargetKind::gtk4,     TargetKind::terminal,
+                                            TargetKind::chromium, TargetKind::chromiumPlain};
 
 TypingDesk* desk = nullptr;
 
@@ -207,20 +208,28 @@ TEST_P(HostileTextTest, BecomesPlainText) {
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HostileTextTest, testing::ValuesIn(allTargets),
                          [](const auto& info) { return targetName(info.param); });
 
-// A browser's text area takes Tab as "next field": typing stops at the tab, and nothing after it
-// arrives anywhere in the page.
-TEST(BrowserTab, StopsTheTypingWhenFocusLeaves) {
-    auto& browser = desk->targetOf(TargetKind::chromium);
+// A browser's text area takes Tab as "next field": a dictated tab arrives as a space, the rest
+// of the text follows it into the same field, and undo takes all of it back.
+class BrowserTab : public testing::TestWithParam<TargetKind> {};
+
+TEST_P(BrowserTab, ArrivesAsASpaceAndUndoTakesItAllBack) {
+    auto& browser = desk->targetOf(GetParam());
     desk->prepare(browser, QStringLiteral("line"), QString());
     desk->prepare(browser, QStringLiteral("area"), TypingTrial::prior);
     const auto result = desk->typeWhile(QStringLiteral("before\tafter"), 0, [] {});
-    EXPECT_EQ(result.stop, ParloCore::InsertionStop::focusMoved);
-    EXPECT_EQ(result.typed, QStringLiteral("before\t"));
-    ParloBench::pause(500);
-    EXPECT_EQ(show(browser.field(QStringLiteral("area")).text),
-              show(TypingTrial::prior + "before"));
+    EXPECT_FALSE(result.stop);
+    EXPECT_EQ(result.typed, QStringLiteral("before after"));
+    const QString expected = TypingTrial::prior + QStringLiteral("before after");
+    EXPECT_EQ(show(desk->waitForText(browser, QStringLiteral("area"), expected)), show(expected));
     EXPECT_EQ(show(browser.field(QStringLiteral("line")).text), "");
+    EXPECT_TRUE(desk->undo());
+    EXPECT_EQ(show(desk->waitForText(browser, QStringLiteral("area"), TypingTrial::prior)),
+              show(TypingTrial::prior));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothStarts, BrowserTab,
+                         testing::Values(TargetKind::chromium, TargetKind::chromiumPlain),
+                         [](const auto& info) { return targetName(info.param); });
 
 TEST(TerminalTypingTest, StaysOpenAfterTyping) {
     auto& terminal = desk->targetOf(TargetKind::terminal);

@@ -57,11 +57,17 @@ const std::vector<TypingText>& TypingTrial::texts() {
     return table;
 }
 
+bool TypingTrial::isBrowser(TargetKind kind) {
+    return kind == TargetKind::chromium || kind == TargetKind::chromiumPlain;
+}
+
 QString TypingTrial::typedForm(TargetKind kind, const QString& text) {
-    if (kind != TargetKind::terminal)
-        return text;
     QString typed = text;
-    return typed.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (kind == TargetKind::terminal)
+        return typed.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (isBrowser(kind))
+        return typed.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return typed;
 }
 
 QString TypingTrial::fieldFor(TargetKind kind, const QString& text) {
@@ -70,10 +76,7 @@ QString TypingTrial::fieldFor(TargetKind kind, const QString& text) {
                                                      : QStringLiteral("line");
 }
 
-const char* TypingTrial::outsideParlo(TargetKind kind, const char* textName) {
-    if (kind == TargetKind::chromium && QLatin1String(textName) == QLatin1String("tab"))
-        return "a browser's text area takes Tab as \"next field\", not as a character; "
-               "BrowserTab checks that typing stops there";
+const char* TypingTrial::outsideParlo(TargetKind, const char*) {
     return nullptr;
 }
 

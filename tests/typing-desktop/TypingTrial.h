@@ -41,8 +41,9 @@ public:
     static const std::vector<TypingText>& texts();
     static QString thousandCharacters();
     // What the field should hold after `text` was typed into `kind`: a terminal takes a line
-    // feed as a space.
+    // feed as a space, a browser's field a tab.
     static QString typedForm(ParloBench::TargetKind kind, const QString& text);
+    static bool isBrowser(ParloBench::TargetKind kind);
     // The field a text goes to: the multi-line one for tabs and line breaks, where there is one.
     static QString fieldFor(ParloBench::TargetKind kind, const QString& text);
 

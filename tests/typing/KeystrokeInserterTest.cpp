@@ -115,6 +115,8 @@ TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
     auto button = Field::field(QStringLiteral("push button"), std::nullopt);
     auto editableCanvas = button;
     editableCanvas.editable = true;
+    auto editablePage = Field::field(QStringLiteral("document web"), {});
+    editablePage.editable = true;
     struct Case {
         const char* name;
         bool trusted;
@@ -134,8 +136,9 @@ TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
         {"entry role without caret", true, false, Field::field(QStringLiteral("entry"), {}),
          std::nullopt},
         {"terminal", true, false, Field::field(QStringLiteral("terminal"), {}), std::nullopt},
-        {"web document", true, false, Field::field(QStringLiteral("document web"), {}),
-         std::nullopt},
+        {"web page without an editable field focused", true, false,
+         Field::field(QStringLiteral("document web"), {}), InsertionBlock::noFocusedField},
+        {"editable web page", true, false, editablePage, std::nullopt},
         {"editable object of another role", true, false, editableCanvas, std::nullopt},
         {"object with a caret", true, false, Field::field(QStringLiteral("label"), 3),
          std::nullopt},
@@ -312,17 +315,64 @@ TEST_F(KeystrokeInserterTest, UndoRefusesWhenAnythingMoved) {
     }
 }
 
-TEST_F(KeystrokeInserterTest, UndoWithoutCaretChecksOnlyBlockAndApplication) {
-    focus.focused->role = QStringLiteral("terminal");
-    focus.focused->caret.reset();
-    insert(QStringLiteral("ls"));
-    focus.focused->id.path = QStringLiteral("/elsewhere");
-    EXPECT_TRUE(undo());
-    EXPECT_EQ(typer.backspaces, 2);
+TEST_F(KeystrokeInserterTest, UndoWithoutCaretNeedsTheApplicationAndNoOtherKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(KeystrokeInserterTest&)> change;
+        bool undone;
+    };
+    const std::vector<Case> cases = {
+        {"focus reported elsewhere in the same window",
+         [](KeystrokeInserterTest& t) { t.focus.focused->id.path = QStringLiteral("/elsewhere"); },
+         true},
+        {"another application", [](KeystrokeInserterTest& t) { t.frontmost.pid = 99; }, false},
+        {"the user typed a key", [](KeystrokeInserterTest& t) { *t.typer.otherKeys += 1; }, false},
+        {"key presses cannot be counted",
+         [](KeystrokeInserterTest& t) { t.typer.otherKeys.reset(); }, false},
+    };
+    for (const auto& c : cases) {
+        focus.focused = ParloTyping::FakeFocusInspector::field(QStringLiteral("terminal"), {});
+        frontmost.pid = 4242;
+        typer.otherKeys = 3;
+        typer.backspaces = 0;
+        insert(QStringLiteral("ls"));
+        c.change(*this);
+        EXPECT_EQ(undo(), c.undone) << c.name;
+        EXPECT_EQ(typer.backspaces, c.undone ? 2 : 0) << c.name;
+    }
+}
 
-    insert(QStringLiteral("ls"));
-    frontmost.pid = 99;
-    EXPECT_FALSE(undo());
+TEST_F(KeystrokeInserterTest, TabsInAWebFieldAreTypedAsSpaces) {
+    using Field = ParloTyping::FakeFocusInspector;
+    struct Case {
+        const char* name;
+        QString role;
+        QString toolkit;
+        bool editable;
+        QString typed;
+    };
+    const std::vector<Case> cases = {
+        {"Chromium text area", QStringLiteral("entry"), QStringLiteral("Chromium"), true,
+         QStringLiteral("a b")},
+        {"Firefox text area", QStringLiteral("entry"), QStringLiteral("Gecko"), true,
+         QStringLiteral("a b")},
+        {"editable page", QStringLiteral("document web"), QStringLiteral("GTK"), true,
+         QStringLiteral("a b")},
+        {"GTK text view", QStringLiteral("text"), QStringLiteral("GTK"), true,
+         QStringLiteral("a\tb")},
+        {"terminal", QStringLiteral("terminal"), QStringLiteral("VTE"), false,
+         QStringLiteral("a\tb")},
+    };
+    for (const auto& c : cases) {
+        focus.focused = Field::field(c.role, {});
+        focus.focused->toolkit = c.toolkit;
+        focus.focused->editable = c.editable;
+        typer.chunks.clear();
+        const auto typed = type(QStringLiteral("a\tb"));
+        EXPECT_EQ(typed.typed, c.typed) << c.name;
+        EXPECT_EQ(typer.chunks.join(QString()), c.typed) << c.name;
+        EXPECT_FALSE(typed.stop) << c.name;
+    }
 }
 
 TEST_F(KeystrokeInserterTest, UndoWithoutInsertionDoesNothing) {

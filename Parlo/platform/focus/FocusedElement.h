@@ -18,10 +18,15 @@ struct FocusedElement {
     std::optional<int> caret;
     // Something is selected: text typed now replaces it, so typing starts before `caret`.
     bool hasSelection = false;
+    // The toolkit of its application as it names itself ("Chromium", "Gecko", "GTK", "Qt", …).
+    QString toolkit;
 
     bool isPasswordField() const { return role == QLatin1String("password text"); }
     // Takes typed text: a text role, an editable object, or one with a caret.
     bool acceptsText() const;
+    // Tab takes the focus to the next control instead of typing a tab: every field of a web
+    // page, in a browser or an application built on one, and an editable page itself.
+    bool tabMovesFocus() const;
 };
 
 } // namespace Parlo

@@ -46,6 +46,8 @@ QString targetKindName(TargetKind kind) {
         return QStringLiteral("terminal");
     case TargetKind::chromium:
         return QStringLiteral("chromium");
+    case TargetKind::chromiumPlain:
+        return QStringLiteral("chromium_plain");
     }
     return {};
 }
@@ -105,9 +107,13 @@ QStringList BenchTarget::command(const QString& socketPath) const {
                            script("terminal_target.py")} +
                socket;
     case TargetKind::chromium:
-        return QStringList{python, script("chromium_target.py"), QStringLiteral("--profile"),
-                           socketPath + QStringLiteral(".profile")} +
-               socket;
+    case TargetKind::chromiumPlain: {
+        QStringList arguments{python, script("chromium_target.py"), QStringLiteral("--profile"),
+                              socketPath + QStringLiteral(".profile")};
+        if (kind_ == TargetKind::chromiumPlain)
+            arguments << QStringLiteral("--plain");
+        return arguments + socket;
+    }
     }
     return {};
 }

@@ -19,6 +19,9 @@ enum class TargetKind {
     gtk4,     // the same with GTK 4
     terminal, // xterm running a reader that records the bytes it receives, in raw mode
     chromium, // Chromium showing a page with an <input> and a <textarea>
+    // The same page in Chromium started as a user starts it: in a browser window, without
+    // --force-renderer-accessibility
+    chromiumPlain,
 };
 
 QString targetKindName(TargetKind kind);

@@ -2,7 +2,10 @@
 "area" (<textarea>), served over the bench's target protocol. The page is served from the
 loopback interface and fetches the bench's requests from this program, one at a time.
 
-usage: chromium_target.py --socket PATH --profile FOLDER
+With --plain, Chromium starts as a user starts it: without the flag that builds its accessibility
+tree from the start, in an ordinary browser window.
+
+usage: chromium_target.py --socket PATH --profile FOLDER [--plain]
 """
 
 import argparse
@@ -138,18 +141,26 @@ def main():
     parser.add_argument("--socket", required=True)
     parser.add_argument("--profile", required=True)
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--plain", action="store_true")
     options = parser.parse_args()
     link = PageLink()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_for(link))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    browser = subprocess.Popen([
-        options.chromium, "--no-sandbox", "--disable-gpu", "--no-first-run",
-        "--no-default-browser-check", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync", "--password-store=basic",
-        "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
-        "--disable-backgrounding-occluded-windows", "--force-renderer-accessibility",
-        "--user-data-dir=" + options.profile, "--window-size=800,500",
-        "--app=http://127.0.0.1:%d/" % server.server_address[1]])
+    address = "http://127.0.0.1:%d/" % server.server_address[1]
+    # Chromium refuses to run as root with its sandbox.
+    command = [options.chromium] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+    # The bench's network is closed: nothing may wait for it.
+    command += ["--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--password-store=basic",
+                "--disable-gpu", "--user-data-dir=" + options.profile, "--window-size=800,500"]
+    if options.plain:
+        command += [address]
+    else:
+        command += ["--disable-renderer-backgrounding",
+                    "--disable-background-timer-throttling",
+                    "--disable-backgrounding-occluded-windows", "--force-renderer-accessibility",
+                    "--app=" + address]
+    browser = subprocess.Popen(command)
     # The page is ready once it answers; only then may the bench send requests.
     link.ask({"command": "report"}, 60)
     target = ChromiumTarget(link)

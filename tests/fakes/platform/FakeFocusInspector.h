@@ -38,7 +38,8 @@ public:
 
     static Parlo::FocusedElement field(QString role, std::optional<int> caret = 0,
                                        QString path = QStringLiteral("/field")) {
-        return {{QStringLiteral(":1.7"), std::move(path)}, std::move(role), false, caret};
+        return {
+            {QStringLiteral(":1.7"), std::move(path)}, std::move(role), false, caret, false, {}};
     }
 
     std::optional<Parlo::FocusedElement> focused = field(QStringLiteral("text"));

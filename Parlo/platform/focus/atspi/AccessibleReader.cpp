@@ -4,6 +4,9 @@
 #include "AccessibleReader.h"
 #include "GObjectRef.h"
 
+#include <QCoreApplication>
+#include <QSet>
+
 namespace Parlo {
 
 namespace {
@@ -17,6 +20,28 @@ bool failed(GError*& error) {
 
 } // namespace
 
+bool AccessibleReader::isThisProcess(AtspiAccessible* application) {
+    // The bus daemon answers, not the application: asking this process's own objects would wait
+    // for the main thread that asks.
+    static QSet<QString> others;
+    static QString own;
+    const QString bus = idOf(application).busName;
+    if (bus == own)
+        return true;
+    if (others.contains(bus))
+        return false;
+    GError* error = nullptr;
+    const auto pid = atspi_accessible_get_process_id(application, &error);
+    if (failed(error))
+        return false;
+    if (qint64(pid) == QCoreApplication::applicationPid()) {
+        own = bus;
+        return true;
+    }
+    others.insert(bus);
+    return false;
+}
+
 void AccessibleReader::forEachApplication(const std::function<bool(AtspiAccessible*)>& visit) {
     GObjectRef<AtspiAccessible> desktop{atspi_get_desktop(0)};
     if (!desktop.object)
@@ -25,7 +50,7 @@ void AccessibleReader::forEachApplication(const std::function<bool(AtspiAccessib
     for (int a = 0; a < applications; ++a) {
         GObjectRef<AtspiAccessible> application{
             atspi_accessible_get_child_at_index(desktop.object, a, nullptr)};
-        if (application.object && !visit(application.object))
+        if (application.object && !isThisProcess(application.object) && !visit(application.object))
             return;
     }
 }
@@ -80,6 +105,7 @@ FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
     FocusedElement element;
     element.id = idOf(accessible);
     element.role = roleOf(accessible);
+    element.toolkit = toolkitOf(accessible);
     GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
@@ -97,6 +123,16 @@ QString AccessibleReader::roleOf(AtspiAccessible* accessible) {
     QString text = QString::fromUtf8(name);
     g_free(name);
     return text;
+}
+
+QString AccessibleReader::toolkitOf(AtspiAccessible* accessible) {
+    GError* error = nullptr;
+    gchar* name = atspi_accessible_get_toolkit_name(accessible, &error);
+    if (failed(error))
+        return {};
+    QString toolkit = QString::fromUtf8(name);
+    g_free(name);
+    return toolkit;
 }
 
 std::optional<int> AccessibleReader::caretOf(AtspiAccessible* accessible) {

@@ -11,13 +11,15 @@ namespace Parlo {
 // Reads one accessible object. Calls that fail or time out count as absent values.
 class AccessibleReader {
 public:
-    // Calls `visit` with each application on the accessibility bus until it returns false.
+    // Calls `visit` with each application on the accessibility bus, other than this process's
+    // own, until it returns false.
     static void forEachApplication(const std::function<bool(AtspiAccessible*)>& visit);
     // Calls `visit` with each active top-level window and its application until it returns
     // false.
     static void forEachActiveWindow(
         const std::function<bool(AtspiAccessible* application, AtspiAccessible* window)>& visit);
     static AccessibleId idOf(AtspiAccessible* accessible);
+    static bool isThisProcess(AtspiAccessible* application);
     static bool isFocused(AtspiAccessible* accessible);
     // `state` is an AtspiStateType.
     static bool hasState(AtspiAccessible* accessible, int state);
@@ -27,6 +29,8 @@ public:
     static FocusedElement describe(AtspiAccessible* accessible);
     // The role's name, empty when it cannot be read.
     static QString roleOf(AtspiAccessible* accessible);
+    // The toolkit of the application the object belongs to, empty when it cannot be read.
+    static QString toolkitOf(AtspiAccessible* accessible);
     // The end of the first selection, or the caret offset when nothing is selected.
     static std::optional<int> caretOf(AtspiAccessible* accessible);
     static bool hasSelection(AtspiAccessible* accessible);

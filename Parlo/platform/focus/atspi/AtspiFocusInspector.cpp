@@ -4,7 +4,10 @@
 #include "AtspiFocusInspector.h"
 
 #include "AccessibleReader.h"
+#include "ChromiumTreeActivation.h"
 #include "GObjectRef.h"
+
+#include <QCoreApplication>
 
 namespace Parlo {
 
@@ -23,6 +26,9 @@ AtspiFocusInspector::AtspiFocusInspector() {
     listener_ = atspi_event_listener_new(&AtspiFocusInspector::onEvent, this, nullptr);
     atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
     atspi_event_listener_register(listener_, "focus:", nullptr);
+    // The field a Chromium page has focused comes with the focus event that follows.
+    chromium_ = std::make_unique<ChromiumTreeActivation>();
+    chromium_->activateNew();
 }
 
 AtspiFocusInspector::~AtspiFocusInspector() {
@@ -77,9 +83,19 @@ std::optional<FocusedElement> AtspiFocusInspector::focusedElement() {
         searchFocus();
     // Focus may have gone to an application that reports nothing: trust only what still says
     // it is focused.
-    if (!focused_ || !AccessibleReader::isFocused(focused_))
+    if (!focused_ || !AccessibleReader::isFocused(focused_)) {
+        // A Chromium application whose arrival went unannounced reports its focus once asked.
+        if (listener_)
+            chromium_->activateNewNowAndThen();
         return std::nullopt;
-    return AccessibleReader::describe(focused_);
+    }
+    auto element = AccessibleReader::describe(focused_);
+    // Chromium leaves the field of a window that went inactive focused, and says nothing when
+    // an application without accessibility takes the keyboard.
+    if (element.toolkit == QLatin1String(ChromiumTreeActivation::toolkitName) &&
+        !ChromiumTreeActivation::windowIsActive(focused_))
+        return std::nullopt;
+    return element;
 }
 
 std::optional<FocusedElement> AtspiFocusInspector::trackedFocus() {
@@ -95,6 +111,9 @@ std::optional<FocusedElement> AtspiFocusInspector::trackedFocus() {
 bool AtspiFocusInspector::exposesAccessibility(qint32 processId) {
     if (!listener_)
         return false;
+    // Parlo's own windows are on the bus, though not in the list of the others.
+    if (processId == QCoreApplication::applicationPid())
+        return true;
     bool exposes = false;
     AccessibleReader::forEachApplication([&](AtspiAccessible* application) {
         const QString bus = AccessibleReader::idOf(application).busName;
@@ -121,6 +140,7 @@ void AtspiFocusInspector::searchFocus() {
     if (searchClock_.isValid() && now < searchIntervalMilliseconds)
         return;
     searchClock_.start();
+    chromium_->activateNewNowAndThen();
     int budget = searchBudget;
     AccessibleReader::forEachActiveWindow([&](AtspiAccessible*, AtspiAccessible* window) {
         if (AtspiAccessible* found = AccessibleReader::findFocused(window, budget)) {

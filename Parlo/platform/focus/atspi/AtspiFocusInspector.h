@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <deque>
+#include <memory>
 
 typedef struct _AtspiAccessible AtspiAccessible;
 typedef struct _AtspiEvent AtspiEvent;
 typedef struct _AtspiEventListener AtspiEventListener;
 
 namespace Parlo {
+
+class ChromiumTreeActivation;
 
 // Follows keyboard focus through AT-SPI focus events and reads the focused object's role,
 // state and caret on demand. Every call to an application gives up after `callTimeout`, so a
@@ -46,6 +49,7 @@ private:
     // again after focus moved on.
     std::deque<AtspiAccessible*> recent_;
     QElapsedTimer searchClock_;
+    std::unique_ptr<ChromiumTreeActivation> chromium_;
     // The process behind each application bus name seen on the accessibility bus.
     QHash<QString, qint32> processOfBus_;
 };
