@@ -18,6 +18,8 @@ struct FocusedElement {
     std::optional<int> caret;
     // Something is selected: text typed now replaces it, so typing starts before `caret`.
     bool hasSelection = false;
+    // The object says it holds several lines of text (a text area, not an entry).
+    bool multiLine = false;
 
     bool isPasswordField() const { return role == QLatin1String("password text"); }
     // Takes typed text: a text role, an editable object, or one with a caret.

@@ -83,6 +83,8 @@ FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
     GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
+    element.multiLine =
+        states.object && atspi_state_set_contains(states.object, ATSPI_STATE_MULTI_LINE);
     element.caret = caretOf(accessible);
     element.hasSelection = element.caret && hasSelection(accessible);
     return element;
