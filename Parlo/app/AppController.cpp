@@ -169,6 +169,12 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                              "The shortcut is in use by another application. Open Parlo from "
                              "the tray → Setup → Shortcut → Change to choose another."));
                      });
+    QObject::connect(platform_.pushToTalk.get(), &PushToTalkInbox::holdAbandoned, controller_.get(),
+                     [this] {
+                         controller_->showNotice(
+                             tr("Dictation cancelled: Parlo never heard the shortcut come up. "
+                                "Hold it again to dictate."));
+                     });
     monitor_->setReturnHandler([this] { return handleReturn(); });
     QObject::connect(monitor_.get(), &ShortcutMonitor::keyPassed, this, [this] {
         if (reviewKeysWanted()) {
@@ -222,7 +228,10 @@ bool AppController::handleEscape() {
 }
 
 void AppController::pushToTalk(const QString& command) {
-    if (const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command))
+    const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command);
+    if (parsed == PushToTalkCommand::undo)
+        controller_->undo();
+    else if (parsed)
         platform_.pushToTalk->deliver(*parsed);
     else
         qWarning("Ignoring the unknown push-to-talk command %s", qPrintable(command.left(40)));
