@@ -4,6 +4,8 @@
 #include "AccessibleReader.h"
 #include "GObjectRef.h"
 
+#include <unistd.h>
+
 namespace Parlo {
 
 namespace {
@@ -33,6 +35,10 @@ void AccessibleReader::forEachApplication(const std::function<bool(AtspiAccessib
 void AccessibleReader::forEachActiveWindow(
     const std::function<bool(AtspiAccessible*, AtspiAccessible*)>& visit) {
     forEachApplication([&visit](AtspiAccessible* application) {
+        // This process answers its own accessibility calls on the thread that would be waiting
+        // here: each would last the whole call timeout. Its windows are never the user's target.
+        if (isThisProcess(application))
+            return true;
         const int windows = atspi_accessible_get_child_count(application, nullptr);
         for (int w = 0; w < windows; ++w) {
             GObjectRef<AtspiAccessible> window{
@@ -43,6 +49,13 @@ void AccessibleReader::forEachActiveWindow(
         }
         return true;
     });
+}
+
+bool AccessibleReader::isThisProcess(AtspiAccessible* application) {
+    // The bus daemon answers this, not the application.
+    GError* error = nullptr;
+    const auto pid = atspi_accessible_get_process_id(application, &error);
+    return !failed(error) && pid == guint(getpid());
 }
 
 AccessibleId AccessibleReader::idOf(AtspiAccessible* accessible) {

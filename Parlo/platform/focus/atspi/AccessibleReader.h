@@ -14,9 +14,11 @@ public:
     // Calls `visit` with each application on the accessibility bus until it returns false.
     static void forEachApplication(const std::function<bool(AtspiAccessible*)>& visit);
     // Calls `visit` with each active top-level window and its application until it returns
-    // false.
+    // false; this process's own windows are left out.
     static void forEachActiveWindow(
         const std::function<bool(AtspiAccessible* application, AtspiAccessible* window)>& visit);
+    // Whether `application` is this process on the accessibility bus.
+    static bool isThisProcess(AtspiAccessible* application);
     static AccessibleId idOf(AtspiAccessible* accessible);
     static bool isFocused(AtspiAccessible* accessible);
     // `state` is an AtspiStateType.
