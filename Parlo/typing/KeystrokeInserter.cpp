@@ -32,7 +32,7 @@ KeystrokeInserter::KeystrokeInserter(Permissions& permissions, FocusInspector& f
     , clock_(clock) {}
 
 std::optional<InsertionBlock> KeystrokeInserter::currentBlock() {
-    if (!permissions_.isAccessibilityTrusted())
+    if (permissions_.typingNeedsAccessibility() && !permissions_.isAccessibilityTrusted())
         return InsertionBlock::accessibilityMissing;
     if (const auto block = blockOfSecureInput())
         return block;

@@ -150,6 +150,31 @@ TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
     }
 }
 
+// Where the compositor types (sway), accessibility being off blocks nothing: the application
+// in front then exposes nothing, as one without accessibility does.
+TEST_F(KeystrokeInserterTest, AccessibilityOffBlocksOnlyWhereTypingNeedsIt) {
+    using Field = ParloTyping::FakeFocusInspector;
+    struct Case {
+        const char* name;
+        bool typingNeedsIt;
+        std::optional<Parlo::FocusedElement> focused;
+        std::optional<InsertionBlock> expected;
+    };
+    const std::vector<Case> cases = {
+        {"typing needs it", true, std::nullopt, InsertionBlock::accessibilityMissing},
+        {"the compositor types", false, std::nullopt, std::nullopt},
+        {"the compositor types, a password field is known", false,
+         Field::field(QStringLiteral("password text")), InsertionBlock::secureField},
+    };
+    for (const auto& c : cases) {
+        permissions.trusted = false;
+        permissions.typingNeedsIt = c.typingNeedsIt;
+        focus.focused = c.focused;
+        focus.silentProcesses = {*frontmost.pid};
+        EXPECT_EQ(inserter.currentBlock(), c.expected) << c.name;
+    }
+}
+
 TEST_F(KeystrokeInserterTest, AsksForTheBlockWithoutProbingAFreeKeyboard) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(inserter.currentBlock(), std::nullopt);
