@@ -15,6 +15,8 @@ Column {
 
     Text {
         objectName: "keyboardBackend"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         x: 16
         width: note.width - 32
         text: note.status ? note.status.label : ""
@@ -25,6 +27,8 @@ Column {
 
     Text {
         objectName: "typingBackend"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         x: 16
         width: note.width - 32
         visible: text.length > 0
@@ -42,6 +46,9 @@ Column {
         text: note.status ? note.status.advice : ""
         readOnly: true
         selectByMouse: true
+        // Read aloud, and read by whoever needs the lines without the pointer.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.muted
         wrapMode: TextEdit.Wrap
