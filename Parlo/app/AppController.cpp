@@ -143,6 +143,14 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->requestAccessibility();
         platform_.permissions->openSettings(Permission::accessibility);
     });
+    // The undo offer's button may be out of the pointer's reach (sway hands clicks on the panel
+    // to the window underneath): where undo is a key binding, the offer names it.
+    const auto readUndoHint = [this] {
+        viewModel_->setUndoHint(platform_.keyboardStatus->undoHint());
+    };
+    QObject::connect(platform_.keyboardStatus.get(), &KeyboardTapStatus::changed, this,
+                     readUndoHint);
+    readUndoHint();
     panel_ =
         std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
                                        platform_.panel.get(), platform_.panelBypassesWindowManager);

@@ -38,6 +38,8 @@ class CaptureViewModel : public QObject {
         QString rewriteUnavailableReason READ rewriteUnavailableReason NOTIFY servicesChanged)
     // "" when typing is possible, else "accessibilityMissing", "secureField" or "noFocusedField".
     Q_PROPERTY(QString insertionBlock READ insertionBlock NOTIFY servicesChanged)
+    // How the undo offer's insertion is undone by key; empty where its button is the way.
+    Q_PROPERTY(QString undoHint READ undoHint NOTIFY undoHintChanged)
 
 public:
     // `grantAccessibility` asks for the accessibility permission and opens its settings.
@@ -60,6 +62,8 @@ public:
     bool rewriteAvailable() const { return availability_.available; }
     QString rewriteUnavailableReason() const { return availability_.reason; }
     QString insertionBlock() const;
+    const QString& undoHint() const { return undoHint_; }
+    void setUndoHint(const QString& hint);
 
     Q_INVOKABLE void press();
     Q_INVOKABLE void release();
@@ -92,12 +96,14 @@ signals:
     void insertionNoteChanged();
     void instantTextUsedChanged();
     void servicesChanged();
+    void undoHintChanged();
 
 private:
     ParloCore::DictationController& controller_;
     std::function<void()> grantAccessibility_;
     ParloCore::RewriteAvailability availability_;
     std::optional<ParloCore::InsertionBlock> block_;
+    QString undoHint_;
 };
 
 } // namespace Parlo

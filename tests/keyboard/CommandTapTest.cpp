@@ -169,7 +169,11 @@ TEST_F(CommandTap, SetupShowsTheLinesForTheStoredCombination) {
                                                                   << qPrintable(advice);
     }
 
+    // The undo offer names the undo key the lines bind.
+    EXPECT_TRUE(status_->undoHint().contains(QStringLiteral("Super+Z")));
+
     monitor(CommandKeyboardTap::Mode::toggle, QStringLiteral("Fn"));
+    EXPECT_FALSE(status_->undoHint().isEmpty());
     EXPECT_TRUE(status_->advice().contains(QStringLiteral("parlo --ptt toggle")));
     EXPECT_TRUE(status_->advice().contains(QStringLiteral("parlo --ptt undo")));
     EXPECT_TRUE(status_->advice().contains(QStringLiteral("“input” group")));

@@ -79,6 +79,14 @@ QString desktopToggle(const QString& parlo) {
            holdToTalkHint;
 }
 
+QString undoByBinding() {
+    return QStringLiteral("Super+Z undoes (the key Setup's lines bind).");
+}
+
+QString undoByDesktopShortcut() {
+    return QStringLiteral("Your “--ptt undo” shortcut undoes.");
+}
+
 QString portalWaiting() {
     return QStringLiteral("Waiting for the desktop to confirm Parlo's shortcut.");
 }

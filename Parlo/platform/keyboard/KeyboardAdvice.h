@@ -14,6 +14,10 @@ namespace Parlo::KeyboardAdvice {
 QString compositorBindings(const SignalledShortcut& shortcut, const QString& parlo);
 // The desktop keybinding for `<parlo> --ptt toggle`, and how to get hold-to-talk instead.
 QString desktopToggle(const QString& parlo);
+// How the undo offer says to undo by key: the binding compositorBindings lists, or the
+// desktop shortcut desktopToggle asks for.
+QString undoByBinding();
+QString undoByDesktopShortcut();
 // While the portal has not answered the request for the shortcut yet.
 QString portalWaiting();
 // The portal bound the shortcut; `trigger` is how the desktop describes it (may be empty).

@@ -12,14 +12,28 @@ RowLayout {
 
     CheckCircle {}
 
-    Text {
-        text: toast.viewModel.instantTextUsed ? qsTr("Inserted · on-device text used")
-                                              : qsTr("Inserted")
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-        font.pixelSize: Typography.body
-        font.weight: Font.Medium
-        color: Theme.ink
+    ColumnLayout {
+        spacing: 2
+
+        Text {
+            text: toast.viewModel.instantTextUsed ? qsTr("Inserted · on-device text used")
+                                                  : qsTr("Inserted")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.pixelSize: Typography.body
+            font.weight: Font.Medium
+            color: Theme.ink
+        }
+
+        Text {
+            objectName: "undoHint"
+            visible: text.length > 0
+            text: toast.viewModel.undoHint
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            font.pixelSize: Typography.subheadline
+            color: Theme.muted
+        }
     }
 
     Item { Layout.fillWidth: true }

@@ -67,6 +67,8 @@ void CommandKeyboardTap::abandonHold() {
 }
 
 void CommandKeyboardTap::combinationChanged() {
+    status().setUndoHint(mode_ == Mode::holdToTalk ? KeyboardAdvice::undoByBinding()
+                                                   : KeyboardAdvice::undoByDesktopShortcut());
     status().setAdvice(mode_ == Mode::holdToTalk
                            ? KeyboardAdvice::compositorBindings(shortcut(), parlo_)
                            : KeyboardAdvice::desktopToggle(parlo_));
