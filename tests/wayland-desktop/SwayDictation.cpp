@@ -47,15 +47,17 @@ SwayDictation::SwayDictation(SwayDesktop& desktop, Options options)
         dictationStartTimeoutMs, QStringLiteral("pulseaudio to answer pactl info"));
 
     // Assistive technologies are on, as on a desktop whose user granted Parlo the accessibility
-    // it asks for; the target and parlo, started afterwards, join the accessibility bus.
+    // it asks for; the target and parlo, started afterwards, join the accessibility bus. Off,
+    // as sway has it by default, Parlo still puts its own windows there, for the scenarios.
     const auto enabled = desktop_.runInSession(
         {QStringLiteral("dbus-send"), QStringLiteral("--session"), QStringLiteral("--print-reply"),
          QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
          QStringLiteral("org.freedesktop.DBus.Properties.Set"),
          QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
-         QStringLiteral("variant:boolean:true")});
+         QStringLiteral("variant:boolean:") +
+             (options.accessibility ? QStringLiteral("true") : QStringLiteral("false"))});
     if (enabled.exitCode != 0)
-        throw BenchError(QStringLiteral("could not turn on accessibility: ") +
+        throw BenchError(QStringLiteral("could not set accessibility: ") +
                          QString::fromLocal8Bit(enabled.standardError));
 
     // The store Parlo opens, under the session's HOME, with the style to rewrite in.

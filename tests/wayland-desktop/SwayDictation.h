@@ -28,6 +28,8 @@ public:
         // A local model runtime (host:port) that rewrites every dictation in `style`.
         QString modelRuntime;
         QString style = QStringLiteral("literal");
+        // Whether the session's accessibility is on (org.a11y.Status IsEnabled).
+        bool accessibility = true;
     };
 
     explicit SwayDictation(SwayDesktop& desktop);

@@ -183,6 +183,33 @@ TEST_F(SwayBindings, TwoDictationsIntoATerminalJoinWithASpace) {
     EXPECT_EQ(desktop_->textOf(target), first.text + second.text);
 }
 
+// Accessibility off, as sway has it by default: Parlo types all the same, and Setup says what
+// turning it on adds instead of asking for it.
+class SwayWithoutAccessibility : public SwayDictationSuite {
+protected:
+    static void SetUpTestSuite() {
+        SwayDictation::Options options;
+        options.accessibility = false;
+        startDictation(options);
+    }
+};
+
+TEST_F(SwayWithoutAccessibility, ParloTypesAndSetupCallsItOptional) {
+    const auto target = desktop_->startTextTarget(false);
+    const auto result = dictation_->run(target, speech_);
+    EXPECT_TRUE(oneSentence(result.text)) << "typed: " << result.text.toStdString();
+
+    // A second launch opens Setup again; Escape closes it.
+    desktop_->runInSession({QStringLiteral(PARLO_EXECUTABLE_PATH)}, 20000);
+    EXPECT_NO_THROW(ParloBench::waitUntil(
+        [] { return !dictation_->parloShows(QStringLiteral("Optional here")).isEmpty(); }, 20000,
+        QStringLiteral("Setup's accessibility row")));
+    EXPECT_TRUE(dictation_->parloShows(QStringLiteral("Needed so Parlo can insert")).isEmpty());
+    EXPECT_FALSE(dictation_->parloShows(QStringLiteral("Turn On")).isEmpty());
+    dictation_->keyboard().press(SwayKeyboard::escape);
+    dictation_->keyboard().release(SwayKeyboard::escape);
+}
+
 // A rewrite that answers with a line break: only a field that holds several lines gets it; a
 // terminal, known by its application id or not, never receives Return.
 class SwayLineBreaks : public SwayDictationSuite {
