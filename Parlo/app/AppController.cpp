@@ -143,8 +143,8 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->requestAccessibility();
         platform_.permissions->openSettings(Permission::accessibility);
     });
-    // The undo offer's button may be out of the pointer's reach (sway hands clicks on the panel
-    // to the window underneath): where undo is a key binding, the offer names it.
+    // The undo offer's button cannot always be clicked (on sway a click on the panel reached the
+    // window underneath): where undo is a key binding, the offer names it.
     const auto readUndoHint = [this] {
         viewModel_->setUndoHint(platform_.keyboardStatus->undoHint());
     };
@@ -235,10 +235,19 @@ bool AppController::handleEscape() {
     return true;
 }
 
+void AppController::undoByCommand() {
+    const DictationState& state = controller_->state();
+    if (state.is(DictationState::Kind::inserted))
+        controller_->undo();
+    else if (state.is(DictationState::Kind::idle) || state.is(DictationState::Kind::failed))
+        controller_->showNotice(tr("Nothing to undo: the last insertion can be taken back only "
+                                   "while Parlo offers to undo it."));
+}
+
 void AppController::pushToTalk(const QString& command) {
     const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command);
     if (parsed == PushToTalkCommand::undo)
-        controller_->undo();
+        undoByCommand();
     else if (parsed)
         platform_.pushToTalk->deliver(*parsed);
     else

@@ -72,7 +72,7 @@ std::optional<QString> KeystrokeInserter::textBeforeCaret() {
     if (!element)
         return textOfOwnTyping();
     // Typing replaces a selection: what comes before the typed text is then not known here.
-    if (!element || !element->caret || element->hasSelection || element->isPasswordField())
+    if (!element->caret || element->hasSelection || element->isPasswordField())
         return std::nullopt;
     const int end = *element->caret;
     const int start = std::max(0, end - int(ParloCore::TextInserter::caretContextLength));

@@ -169,6 +169,14 @@ TEST_F(SwayBindings, TheUndoKeyTakesTheDictationBack) {
                                      SwayKeyboard::z);
         EXPECT_EQ(desktop_->waitForText(target, QString(), 10000).toStdString(), std::string())
             << c.name;
+        // Once taken back, the key says there is nothing more to undo and deletes nothing.
+        dictation_->keyboard().chord(SwayKeyboard::leftSuper, SwayKeyboard::superMask,
+                                     SwayKeyboard::z);
+        EXPECT_NO_THROW(ParloBench::waitUntil(
+            [] { return !dictation_->parloShows(QStringLiteral("Nothing to undo")).isEmpty(); },
+            10000, QStringLiteral("the panel's notice")))
+            << c.name;
+        EXPECT_EQ(desktop_->textOf(target).toStdString(), std::string()) << c.name;
     }
 }
 
