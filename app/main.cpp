@@ -14,12 +14,12 @@
 
 namespace {
 
-// `parlo --ptt press|release|toggle|cancel`: what a desktop's key binding runs. Hands the
+// `parlo --ptt press|release|toggle|cancel|undo`: what a desktop's key binding runs. Hands the
 // command to the running Parlo and ends; needs no display.
 int sendPushToTalk(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc != 3 || !Parlo::parsePushToTalkCommand(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "Usage: parlo --ptt press|release|toggle|cancel\n");
+        std::fprintf(stderr, "Usage: parlo --ptt press|release|toggle|cancel|undo\n");
         return 2;
     }
     const QString error = Parlo::PushToTalkSender::send(QString::fromLocal8Bit(argv[2]));

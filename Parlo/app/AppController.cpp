@@ -146,6 +146,14 @@ AppController::AppController(ModelContainer& container, QObject* parent)
         platform_.permissions->requestAccessibility();
         platform_.permissions->openSettings(Permission::accessibility);
     });
+    // The undo offer's button cannot always be clicked (on sway a click on the panel reached the
+    // window underneath): where undo is a key binding, the offer names it.
+    const auto readUndoHint = [this] {
+        viewModel_->setUndoHint(platform_.keyboardStatus->undoHint());
+    };
+    QObject::connect(platform_.keyboardStatus.get(), &KeyboardTapStatus::changed, this,
+                     readUndoHint);
+    readUndoHint();
     panel_ =
         std::make_unique<CapturePanel>(*viewModel_, platform_.focusReturn.get(),
                                        platform_.panel.get(), platform_.panelBypassesWindowManager);
@@ -170,6 +178,12 @@ AppController::AppController(ModelContainer& container, QObject* parent)
                          controller_->showNotice(QStringLiteral(
                              "The shortcut is in use by another application. Open Parlo from "
                              "the tray → Setup → Shortcut → Change to choose another."));
+                     });
+    QObject::connect(platform_.pushToTalk.get(), &PushToTalkInbox::holdAbandoned, controller_.get(),
+                     [this] {
+                         controller_->showNotice(
+                             tr("Dictation cancelled: Parlo never heard the shortcut come up. "
+                                "Hold it again to dictate."));
                      });
     monitor_->setReturnHandler([this] { return handleReturn(); });
     monitor_->setChordHandler([this] { controller_->cancelCapture(); });
@@ -245,10 +259,20 @@ bool AppController::copyLastDictation() {
         return false;
     copyToClipboard(*text);
     return true;
+void AppController::undoByCommand() {
+    const DictationState& state = controller_->state();
+    if (state.is(DictationState::Kind::inserted))
+        controller_->undo();
+    else if (state.is(DictationState::Kind::idle) || state.is(DictationState::Kind::failed))
+        controller_->showNotice(tr("Nothing to undo: the last insertion can be taken back only "
+                                   "while Parlo offers to undo it."));
 }
 
 void AppController::pushToTalk(const QString& command) {
-    if (const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command))
+    const std::optional<PushToTalkCommand> parsed = parsePushToTalkCommand(command);
+    if (parsed == PushToTalkCommand::undo)
+        undoByCommand();
+    else if (parsed)
         platform_.pushToTalk->deliver(*parsed);
     else
         qWarning("Ignoring the unknown push-to-talk command %s", qPrintable(command.left(40)));

@@ -70,6 +70,8 @@ public:
 private:
     bool reviewKeysWanted() const;
     bool escapeWanted() const;
+    // `parlo --ptt undo`: undoes while the undo offer shows, says why not when nothing else does.
+    void undoByCommand();
     // Tells the tap which of Escape and Return Parlo has a use for now.
     void updateActionKeys();
     void runReviewActionSoon(const QString& action);

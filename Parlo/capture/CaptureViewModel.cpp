@@ -113,6 +113,13 @@ void CaptureViewModel::undo() {
     controller_.undo();
 }
 
+void CaptureViewModel::setUndoHint(const QString& hint) {
+    if (undoHint_ == hint)
+        return;
+    undoHint_ = hint;
+    emit undoHintChanged();
+}
+
 void CaptureViewModel::grantAccessibility() {
     if (grantAccessibility_)
         grantAccessibility_();

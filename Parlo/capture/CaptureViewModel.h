@@ -42,6 +42,8 @@ class CaptureViewModel : public QObject {
     // The review card's keys as the user reads them, by action ("insert": "Return", …); empty
     // when the keyboard tap cannot see them.
     Q_PROPERTY(QVariantMap reviewKeys READ reviewKeys NOTIFY reviewKeysChanged)
+    // How the undo offer's insertion is undone by key; empty where its button is the way.
+    Q_PROPERTY(QString undoHint READ undoHint NOTIFY undoHintChanged)
 
 public:
     // `grantAccessibility` asks for the accessibility permission and opens its settings.
@@ -66,6 +68,8 @@ public:
     QString insertionBlock() const;
     QVariantMap reviewKeys() const;
     void setReviewKeysAvailable(bool available);
+    const QString& undoHint() const { return undoHint_; }
+    void setUndoHint(const QString& hint);
 
     Q_INVOKABLE void press();
     Q_INVOKABLE void release();
@@ -99,6 +103,7 @@ signals:
     void instantTextUsedChanged();
     void servicesChanged();
     void reviewKeysChanged();
+    void undoHintChanged();
 
 private:
     ParloCore::DictationController& controller_;
@@ -106,6 +111,7 @@ private:
     ParloCore::RewriteAvailability availability_;
     std::optional<ParloCore::InsertionBlock> block_;
     bool reviewKeysAvailable_ = true;
+    QString undoHint_;
 };
 
 } // namespace Parlo

@@ -11,6 +11,8 @@ std::optional<PushToTalkCommand> parsePushToTalkCommand(const QString& name) {
         return PushToTalkCommand::toggle;
     if (name == QLatin1StringView("cancel"))
         return PushToTalkCommand::cancel;
+    if (name == QLatin1StringView("undo"))
+        return PushToTalkCommand::undo;
     return std::nullopt;
 }
 

@@ -20,7 +20,11 @@ PlatformServices makePlatformServices(const SessionFacts& facts, ParloCore::Cloc
     // (XWayland under Wayland); focus inspection through the accessibility bus.
     auto display = std::make_shared<X11Display>();
     services.connections.push_back(display);
-    services.permissions = std::make_unique<X11Permissions>(*display, !facts.isWayland());
+    // On sway the virtual keyboard types and the compositor's tree names the window in front:
+    // neither needs the accessibility bus.
+    const bool compositorTypes = facts.isWayland() && facts.swaySocket;
+    services.permissions =
+        std::make_unique<X11Permissions>(*display, !facts.isWayland(), !compositorTypes);
     services.focus = std::make_unique<AtspiFocusInspector>();
     services.focusReturn = std::make_unique<X11FocusReturn>(*display);
     // _NET_ACTIVE_WINDOW knows X windows only. sway's tree knows native Wayland windows too;

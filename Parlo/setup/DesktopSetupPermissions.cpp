@@ -16,6 +16,10 @@ bool DesktopSetupPermissions::isAccessibilityTrusted() {
     return permissions_.isAccessibilityTrusted();
 }
 
+bool DesktopSetupPermissions::typingNeedsAccessibility() {
+    return permissions_.typingNeedsAccessibility();
+}
+
 void DesktopSetupPermissions::requestAccessibility() {
     permissions_.requestAccessibility();
 }

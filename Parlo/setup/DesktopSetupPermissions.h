@@ -19,6 +19,7 @@ public:
     MicrophoneStatus microphoneStatus() override;
     QCoro::Task<> requestMicrophone() override;
     bool isAccessibilityTrusted() override;
+    bool typingNeedsAccessibility() override;
     void requestAccessibility() override;
     void openSettings(Permission permission) override;
     bool isShortcutTaken() override { return shortcutTaken_(); }

@@ -27,6 +27,7 @@ SetupModel::SetupModel(Services services, QObject* parent)
     , services_(services)
     , micStatus_(services.permissions.microphoneStatus())
     , accessibilityGranted_(services.permissions.isAccessibilityTrusted())
+    , accessibilityOptional_(!services.permissions.typingNeedsAccessibility())
     , modelAvailability_(services.languageModel.availability())
     , isPullingModel_(services.languageModel.isPulling()) {
     LanguageModelStatus& model = services.languageModel;
@@ -57,6 +58,8 @@ QCoro::Task<> SetupModel::refresh() {
     assign(micStatus_, services_.permissions.microphoneStatus(), &SetupModel::micStatusChanged);
     assign(accessibilityGranted_, services_.permissions.isAccessibilityTrusted(),
            &SetupModel::accessibilityGrantedChanged);
+    assign(accessibilityOptional_, !services_.permissions.typingNeedsAccessibility(),
+           &SetupModel::accessibilityOptionalChanged);
     assign(shortcutTaken_, services_.permissions.isShortcutTaken(),
            &SetupModel::shortcutTakenChanged);
     readModelAvailability();
@@ -148,6 +151,11 @@ void SetupModel::startPullModel() {
 void SetupModel::grantAccessibility() {
     services_.permissions.requestAccessibility();
     openPrivacySettings(accessibilityAnchor);
+}
+
+void SetupModel::turnOnAccessibility() {
+    services_.permissions.requestAccessibility();
+    startRefresh();
 }
 
 QString SetupModel::displayName(const QString& identifier) const {

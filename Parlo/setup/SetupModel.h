@@ -37,6 +37,9 @@ class SetupModel : public QObject {
     Q_PROPERTY(QString micStatus READ micStatusName NOTIFY micStatusChanged)
     Q_PROPERTY(
         bool accessibilityGranted READ accessibilityGranted NOTIFY accessibilityGrantedChanged)
+    // Parlo types here without accessibility, which adds what the focused field tells.
+    Q_PROPERTY(
+        bool accessibilityOptional READ accessibilityOptional NOTIFY accessibilityOptionalChanged)
     // BCP 47 identifiers, sorted by display name.
     Q_PROPERTY(QStringList supportedLocales READ supportedLocales NOTIFY supportedLocalesChanged)
     // Sorted BCP 47 identifiers.
@@ -78,6 +81,7 @@ public:
     std::optional<QString> loadError() const { return loadError_; }
     MicrophoneStatus micStatus() const { return micStatus_; }
     bool accessibilityGranted() const { return accessibilityGranted_; }
+    bool accessibilityOptional() const { return accessibilityOptional_; }
     QStringList supportedLocales() const { return supportedLocales_; }
     const QSet<QString>& installedIDs() const { return installedIDs_; }
     ModelAvailability::Kind modelAvailability() const { return modelAvailability_; }
@@ -110,6 +114,8 @@ public:
     Q_INVOKABLE void startPullModel();
     // Asks for accessibility and opens its settings.
     Q_INVOKABLE void grantAccessibility();
+    // Turns accessibility on where no settings are needed for it, and reads it again.
+    Q_INVOKABLE void turnOnAccessibility();
     Q_INVOKABLE QString displayName(const QString& identifier) const;
 
 signals:
@@ -117,6 +123,7 @@ signals:
     void loadErrorChanged();
     void micStatusChanged();
     void accessibilityGrantedChanged();
+    void accessibilityOptionalChanged();
     void supportedLocalesChanged();
     void installedIDsChanged();
     void modelAvailabilityChanged();
@@ -150,6 +157,7 @@ private:
     std::optional<QString> loadError_;
     MicrophoneStatus micStatus_;
     bool accessibilityGranted_;
+    bool accessibilityOptional_;
     QStringList supportedLocales_;
     QSet<QString> installedIDs_;
     ModelAvailability::Kind modelAvailability_;

@@ -17,6 +17,9 @@ public:
     // Asks for the microphone (the desktop may show a prompt) and returns once it answered.
     virtual QCoro::Task<> requestMicrophone() = 0;
     virtual bool isAccessibilityTrusted() = 0;
+    // Whether Parlo can type here only with accessibility on; where it can without, the
+    // permission adds password fields, the text before the cursor and undo's caret check.
+    virtual bool typingNeedsAccessibility() { return true; }
     // Asks the desktop to turn accessibility on; the answer is not awaited.
     virtual void requestAccessibility() = 0;
     // Opens the desktop's settings where the permission is granted.

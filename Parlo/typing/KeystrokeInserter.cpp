@@ -32,7 +32,7 @@ KeystrokeInserter::KeystrokeInserter(Permissions& permissions, FocusInspector& f
     , clock_(clock) {}
 
 std::optional<InsertionBlock> KeystrokeInserter::currentBlock() {
-    if (!permissions_.isAccessibilityTrusted())
+    if (permissions_.typingNeedsAccessibility() && !permissions_.isAccessibilityTrusted())
         return InsertionBlock::accessibilityMissing;
     if (const auto block = blockOfSecureInput())
         return block;
@@ -69,12 +69,29 @@ std::optional<InsertionBlock> KeystrokeInserter::blockOfSecureInput() {
 
 std::optional<QString> KeystrokeInserter::textBeforeCaret() {
     const auto element = focus_.focusedElement();
+    if (!element)
+        return textOfOwnTyping();
     // Typing replaces a selection: what comes before the typed text is then not known here.
-    if (!element || !element->caret || element->hasSelection || element->isPasswordField())
+    if (!element->caret || element->hasSelection || element->isPasswordField())
         return std::nullopt;
     const int end = *element->caret;
     const int start = std::max(0, end - int(ParloCore::TextInserter::caretContextLength));
     return focus_.textOf(element->id, start, end);
+}
+
+std::optional<QString> KeystrokeInserter::textOfOwnTyping() {
+    // In a window whose field cannot be read, the text before the cursor is Parlo's own last
+    // typing there, as long as nothing else went into that window since.
+    if (!last_ || last_->target.element)
+        return std::nullopt;
+    const auto front = frontmost_.window();
+    if (front.windowId != last_->target.window || front.processId != last_->target.pid ||
+        typer_.otherKeyPresses() != last_->otherKeyPresses)
+        return std::nullopt;
+    QString tail = last_->text.right(ParloCore::TextInserter::caretContextLength);
+    if (!tail.isEmpty() && tail.front().isLowSurrogate())
+        tail.remove(0, 1);
+    return tail;
 }
 
 QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) {
@@ -84,7 +101,8 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     if (permissions_.probeSecureInput())
         throw ParloCore::ServiceError(QCoreApplication::translate(
             "KeystrokeInserter", "A password prompt or the lock screen has the keyboard."));
-    QString keys = TargetText::forTarget(text, target.terminal);
+    const bool multiLine = target.element && target.element->multiLine && !target.terminal;
+    QString keys = TargetText::forTarget(text, multiLine);
     // A tab there would leave the field and send the rest of the text elsewhere.
     if (target.element && target.element->tabMovesFocus())
         keys.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -245,9 +263,11 @@ QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
         co_return UndoOutcome::refused;
     if (!record.caret) {
         // Without a caret to compare, only the keyboard can tell that nothing else was typed.
+        // A keyboard that cannot be watched (a Wayland compositor tells nothing of the others)
+        // leaves the window in front as the only check, within the few seconds of the undo
+        // offer.
         co_await typer_.catchUp();
-        const auto otherKeys = typer_.otherKeyPresses();
-        if (!otherKeys || otherKeys != record.otherKeyPresses)
+        if (typer_.otherKeyPresses() != record.otherKeyPresses)
             co_return UndoOutcome::refused;
     }
     // Terminals erase one code point per Backspace, other toolkits at least one character.

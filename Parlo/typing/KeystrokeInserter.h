@@ -45,8 +45,8 @@ public:
     std::optional<QString> textBeforeCaret() override;
     // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
     // When typing has to stop, the part typed so far is the last insertion and the result says
-    // why it stopped. The typed text is the text as it went out: a terminal's line feeds are
-    // spaces, and so are the tabs of a field that Tab leaves.
+    // why it stopped. The typed text is the text as it went out: line feeds are spaces outside
+    // a multi-line field, and so are the tabs of a field that Tab leaves.
     QCoro::Task<ParloCore::InsertionResult> insert(QString text) override;
     QCoro::Task<ParloCore::UndoOutcome> undoLastInsertion() override;
 
@@ -83,6 +83,9 @@ private:
     };
 
     Target observeTarget();
+    // The end of the last insertion, while the window it went into cannot be read, is still in
+    // front and has had no other key since.
+    std::optional<QString> textOfOwnTyping();
     std::optional<ParloCore::InsertionBlock> blockOfSecureInput();
     QCoro::Task<std::optional<ParloCore::InsertionStop>> readyForBurst(const Target& target);
     QCoro::Task<bool> modifiersReleased();

@@ -14,7 +14,7 @@ bool isControl(char32_t codePoint) {
 
 } // namespace
 
-QString TargetText::forTarget(const QString& text, bool terminal) {
+QString TargetText::forTarget(const QString& text, bool multiLine) {
     QString typed;
     typed.reserve(text.size());
     const auto codePoints = text.toUcs4();
@@ -25,7 +25,7 @@ QString TargetText::forTarget(const QString& text, bool terminal) {
                 continue;
             codePoint = U'\n';
         }
-        if (codePoint == U'\n' && terminal)
+        if (codePoint == U'\n' && !multiLine)
             codePoint = U' ';
         if (isControl(codePoint) && codePoint != U'\t' && codePoint != U'\n')
             continue;

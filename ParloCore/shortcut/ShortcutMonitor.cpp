@@ -78,8 +78,13 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
             tap_->enable();
         return pass;
     }
-    if (isRecordingShortcut)
+    if (isRecordingShortcut) {
+        // The recorder has the keys; a hold that began before it started still ends with its
+        // release, or the next press would find the shortcut down already.
+        if (held_ && type != KeyModel::keyDown)
+            handleKey(type, event);
         return pass;
+    }
 
     const bool verdict = handleKey(type, event);
     if (type == KeyModel::keyDown && verdict == pass && event.keyCode != KeyModel::Key::escape &&

@@ -1,7 +1,8 @@
 // Types a 1,000-character mixed-script text through the virtual keyboard into a native GTK
-// window on headless sway and prints the rate and whether the text arrived intact; then makes a
-// whole dictation of about 3 s with the real parlo, held through sway's bindings, and prints the
-// time from the release of the shortcut to the first character in the window.
+// window on headless sway and prints the rate and whether the text arrived intact; then makes
+// whole dictations of about 3 s with the real parlo, held through the sway bindings its Setup
+// shows, and prints the time from the release of the shortcut to the first character in a
+// native GTK window and in foot, a native terminal that exposes nothing to accessibility.
 
 #include "SwayDesktop.h"
 #include "SwayDictation.h"
@@ -38,7 +39,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     try {
-        ParloTesting::SwayDesktop desktop(ParloTesting::SwayDictation::bindings());
+        ParloTesting::SwayDesktop desktop;
         desktop.applyToThisProcess();
         ParloCore::SystemClock clock;
         Parlo::VirtualKeyboardTyper typer(clock);
@@ -62,6 +63,9 @@ int main(int argc, char* argv[]) {
         const auto dictated = desktop.startTextTarget(false, true);
         const auto result = dictation.run(dictated, speech.wavPath);
         std::printf("wayland_first_char_ms: %.0f ms\n", result.firstCharacterMs);
+        const auto terminal = desktop.startTerminalTarget();
+        const auto typed = dictation.run(terminal, speech.wavPath);
+        std::printf("wayland_terminal_first_char_ms: %.0f ms\n", typed.firstCharacterMs);
     } catch (const ParloBench::BenchError& error) {
         std::fprintf(stderr, "bench_wayland: %s\n", error.what());
         return 1;

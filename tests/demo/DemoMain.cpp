@@ -25,7 +25,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the panel to <file> and quit."),
                                         QStringLiteral("file"));
-    parser.addOptions({state, appearance, screenshot});
+    const QCommandLineOption undoHint(QStringLiteral("undo-hint"),
+                                      QStringLiteral("How the undo offer says to undo by key."),
+                                      QStringLiteral("text"));
+    parser.addOptions({state, appearance, screenshot, undoHint});
     parser.process(app);
 
     Parlo::Palette palette;
@@ -33,6 +36,7 @@ int main(int argc, char* argv[]) {
     Parlo::Palette::share(&palette);
 
     DemoScenario scenario;
+    scenario.viewModel().setUndoHint(parser.value(undoHint));
     if (!scenario.play(parser.value(state))) {
         std::fprintf(stderr, "Unknown state; one of: %s\n",
                      qPrintable(DemoScenario::stateNames().join(QStringLiteral(", "))));

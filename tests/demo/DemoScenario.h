@@ -22,6 +22,7 @@ public:
     bool play(const QString& state);
 
     Parlo::CapturePanel& panel() { return *panel_; }
+    Parlo::CaptureViewModel& viewModel() { return *viewModel_; }
 
 private:
     void feedLevels();

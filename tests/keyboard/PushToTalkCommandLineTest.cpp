@@ -89,14 +89,14 @@ TEST_F(RunningInstance, HoldsFromPressToReleaseSentByAnotherProcess) {
     send("release");
     EXPECT_EQ(monitor_->calls, (Calls{"press", "release"}));
     send("press");
-    send("press"); // the release was lost: this press ends the hold
-    EXPECT_EQ(monitor_->calls, (Calls{"press", "release", "press", "release"}));
+    send("press"); // the release was lost: this press cancels the hold
+    EXPECT_EQ(monitor_->calls, (Calls{"press", "release", "press", "escape", "release"}));
 }
 
-TEST_F(RunningInstance, TheWatchdogEndsAHoldWhoseReleaseNeverCame) {
+TEST_F(RunningInstance, TheWatchdogCancelsAHoldWhoseReleaseNeverCame) {
     send("press");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor_->calls.size() == 2; }, 10000));
-    EXPECT_EQ(monitor_->calls, (Calls{"press", "release"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor_->calls.size() == 3; }, 10000));
+    EXPECT_EQ(monitor_->calls, (Calls{"press", "escape", "release"}));
 }
 
 } // namespace

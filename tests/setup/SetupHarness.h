@@ -29,6 +29,9 @@ class SetupHarness : public QObject {
     Q_PROPERTY(QString microphone READ microphone WRITE setMicrophone)
     Q_PROPERTY(QString microphoneAnswer READ microphoneAnswer WRITE setMicrophoneAnswer)
     Q_PROPERTY(bool accessibility READ accessibility WRITE setAccessibility)
+    Q_PROPERTY(bool accessibilityNeededToType READ accessibilityNeededToType WRITE
+                   setAccessibilityNeededToType)
+    Q_PROPERTY(int accessibilityRequests READ accessibilityRequests)
     // A ModelAvailability::Kind case name.
     Q_PROPERTY(QString modelAvailability READ modelAvailability WRITE setModelAvailability)
     Q_PROPERTY(bool holdPulls READ holdPulls WRITE setHoldPulls)
@@ -61,6 +64,11 @@ public:
     void setMicrophoneAnswer(const QString& status);
     bool accessibility() const { return permissions_.accessibility; }
     void setAccessibility(bool granted) { permissions_.accessibility = granted; }
+    bool accessibilityNeededToType() const { return permissions_.accessibilityNeededToType; }
+    void setAccessibilityNeededToType(bool needed) {
+        permissions_.accessibilityNeededToType = needed;
+    }
+    int accessibilityRequests() const { return permissions_.accessibilityRequests; }
     QString modelAvailability() const;
     void setModelAvailability(const QString& kind);
     bool holdPulls() const { return languageModel_.holdPulls; }

@@ -219,8 +219,23 @@ TestCase {
     function test_accessibilityButtonOpensItsSettings() {
         const setup = loaded({ accessibility: false })
         const status = child(setup.view, "accessibilityStatus")
+        compare(findChild(status, "badge").text, "Needed")
         mouseClick(findChild(status, "fixButton"))
         compare(setup.harness.openedSettings, ["accessibility"])
+    }
+
+    // Where Parlo types without accessibility (sway), Setup says what it adds and turns it on
+    // in place: no settings program is involved.
+    function test_optionalAccessibilityIsTurnedOnInPlace() {
+        const setup = loaded({ accessibility: false, accessibilityNeededToType: false })
+        const status = child(setup.view, "accessibilityStatus")
+        compare(findChild(status, "badge").text, "Off")
+        verify(setup.view.model.accessibilityOptional)
+        const button = findChild(status, "fixButton")
+        compare(button.text, "Turn On")
+        mouseClick(button)
+        compare(setup.harness.accessibilityRequests, 1)
+        compare(setup.harness.openedSettings, [])
     }
 
     function test_recordingAShortcutStampsUpdatedAt() {

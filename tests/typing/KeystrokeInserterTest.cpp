@@ -153,6 +153,31 @@ TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
     }
 }
 
+// Where the compositor types (sway), accessibility being off blocks nothing: the application
+// in front then exposes nothing, as one without accessibility does.
+TEST_F(KeystrokeInserterTest, AccessibilityOffBlocksOnlyWhereTypingNeedsIt) {
+    using Field = ParloTyping::FakeFocusInspector;
+    struct Case {
+        const char* name;
+        bool typingNeedsIt;
+        std::optional<Parlo::FocusedElement> focused;
+        std::optional<InsertionBlock> expected;
+    };
+    const std::vector<Case> cases = {
+        {"typing needs it", true, std::nullopt, InsertionBlock::accessibilityMissing},
+        {"the compositor types", false, std::nullopt, std::nullopt},
+        {"the compositor types, a password field is known", false,
+         Field::field(QStringLiteral("password text")), InsertionBlock::secureField},
+    };
+    for (const auto& c : cases) {
+        permissions.trusted = false;
+        permissions.typingNeedsIt = c.typingNeedsIt;
+        focus.focused = c.focused;
+        focus.silentProcesses = {*frontmost.pid};
+        EXPECT_EQ(inserter.currentBlock(), c.expected) << c.name;
+    }
+}
+
 TEST_F(KeystrokeInserterTest, AsksForTheBlockWithoutProbingAFreeKeyboard) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(inserter.currentBlock(), std::nullopt);
@@ -392,15 +417,32 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
         QString typed;
         bool terminal;
     };
+    auto textArea = Field::field(QStringLiteral("text"));
+    textArea.multiLine = true;
+    auto multiLineTerminal = Field::field(QStringLiteral("terminal"));
+    multiLineTerminal.multiLine = true;
+    // A line feed is Return: only a field that holds several lines takes it as text.
     const std::vector<Case> cases = {
-        {"text field",
-         Field::field(QStringLiteral("text")),
+        {"text area",
+         textArea,
          {QStringLiteral("gedit")},
          false,
          QStringLiteral("ok[A\nls\n"),
          false},
+        {"one-line entry",
+         Field::field(QStringLiteral("entry")),
+         {QStringLiteral("gedit")},
+         false,
+         QStringLiteral("ok[A ls "),
+         false},
         {"terminal by its role",
          Field::field(QStringLiteral("terminal")),
+         {QStringLiteral("gnome-terminal-server")},
+         false,
+         QStringLiteral("ok[A ls "),
+         true},
+        {"terminal by its role, saying it holds several lines",
+         multiLineTerminal,
          {QStringLiteral("gnome-terminal-server")},
          false,
          QStringLiteral("ok[A ls "),
@@ -415,7 +457,13 @@ TEST_F(KeystrokeInserterTest, ControlCharactersAndLineFeedsFollowTheTargetKind) 
          std::nullopt,
          {QStringLiteral("chromium")},
          true,
-         QStringLiteral("ok[A\nls\n"),
+         QStringLiteral("ok[A ls "),
+         false},
+        {"terminal of an unknown application id",
+         std::nullopt,
+         {QStringLiteral("scratch")},
+         true,
+         QStringLiteral("ok[A ls "),
          false},
     };
     for (const auto& c : cases) {
@@ -539,6 +587,7 @@ TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
     using Field = ParloTyping::FakeFocusInspector;
     for (const QString& key : {QStringLiteral("\t"), QStringLiteral("\n")}) {
         focus.focused = Field::field(QStringLiteral("text"));
+        focus.focused->multiLine = true;
         playField();
         const auto intoField = typer.onType;
         typer.onType = [&](const QString& chunk) {
@@ -685,29 +734,41 @@ TEST_F(KeystrokeInserterTest, TerminalUndoCountsCodePoints) {
     EXPECT_EQ(typer.backspaces, 3 + 7 + 1 + 2);
 }
 
-TEST_F(KeystrokeInserterTest, UndoWithoutAccessibilityNeedsTheSameWindowAndNoOtherKeys) {
+// Where the field cannot be read, the same guard decides whether Parlo's last typing is what
+// comes before the cursor (the next dictation continues it) and whether it may be taken back.
+TEST_F(KeystrokeInserterTest, WithoutAccessibilityOwnTypingCountsWhileNothingElseHappened) {
     struct Case {
         const char* name;
         std::function<void(KeystrokeInserterTest&)> change;
         bool undone;
+        bool keysCounted = true;
     };
     const std::vector<Case> cases = {
         {"nothing happened", [](KeystrokeInserterTest&) {}, true},
         {"the user typed a key", [](KeystrokeInserterTest& t) { *t.typer.otherKeys += 1; }, false},
         {"another window", [](KeystrokeInserterTest& t) { t.frontmost.window = 0x2200001; }, false},
-        {"key presses cannot be counted",
+        {"another application", [](KeystrokeInserterTest& t) { t.frontmost.pid = 77; }, false},
+        {"key presses cannot be counted any more",
          [](KeystrokeInserterTest& t) { t.typer.otherKeys.reset(); }, false},
+        {"a keyboard never counted, same window", [](KeystrokeInserterTest&) {}, true, false},
+        {"a keyboard never counted, another window",
+         [](KeystrokeInserterTest& t) { t.frontmost.window = 0x2200001; }, false, false},
     };
+    const QString text = QString::fromUtf8("hi 👍🏽");
     for (const auto& c : cases) {
         focus.focused.reset();
+        frontmost.pid = 4242;
         focus.silentProcesses = {*frontmost.pid};
         frontmost.window = 0x1400007;
-        typer.otherKeys = 12;
+        typer.otherKeys = c.keysCounted ? std::optional<quint64>(12) : std::nullopt;
         typer.backspaces = 0;
-        insert(QString::fromUtf8("hi 👍🏽"));
+        insert(text);
         c.change(*this);
+        EXPECT_EQ(inserter.textBeforeCaret(), c.undone ? std::optional(text) : std::nullopt)
+            << c.name;
         EXPECT_EQ(undo(), c.undone) << c.name;
         EXPECT_EQ(typer.backspaces, c.undone ? 4 : 0) << c.name;
+        EXPECT_EQ(inserter.textBeforeCaret(), std::nullopt) << c.name << ": once taken back";
     }
 }
 

@@ -12,8 +12,8 @@ TEST(TargetText, HostileTextsBecomeTextInEveryTarget) {
     struct Case {
         const char* name;
         QString text;
-        QString inField;
-        QString inTerminal;
+        QString inField;    // a field that holds several lines
+        QString inTerminal; // a terminal, a one-line field, or a field that cannot be read
     };
     const std::vector<Case> cases = {
         {"escape sequence and carriage return", QStringLiteral("ok\u001b[A\r"),
@@ -39,8 +39,8 @@ TEST(TargetText, HostileTextsBecomeTextInEveryTarget) {
          QString::fromUtf8("👩🏽‍💻 ❤️ e\u0301 🇫🇷")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TargetText::forTarget(c.text, false), c.inField) << c.name;
-        const auto inTerminal = TargetText::forTarget(c.text, true);
+        EXPECT_EQ(TargetText::forTarget(c.text, true), c.inField) << c.name;
+        const auto inTerminal = TargetText::forTarget(c.text, false);
         EXPECT_EQ(inTerminal, c.inTerminal) << c.name;
         EXPECT_FALSE(inTerminal.contains(QLatin1Char('\n')) ||
                      inTerminal.contains(QLatin1Char('\r')) || inTerminal.contains(QChar(0x1b)))

@@ -45,6 +45,21 @@ double SwayKeyboard::release(std::uint32_t key) {
     return send(key, false);
 }
 
+void SwayKeyboard::setModifiers(std::uint32_t depressed) {
+    keyboard_->setModifiers(depressed, 0, 0, 0);
+    if (!keyboard_->flush())
+        throw ParloBench::BenchError(QStringLiteral("the compositor closed the test's keyboard"));
+}
+
+void SwayKeyboard::chord(std::uint32_t modifierKey, std::uint32_t modifierMask, std::uint32_t key) {
+    press(modifierKey);
+    setModifiers(modifierMask);
+    press(key);
+    release(key);
+    release(modifierKey);
+    setModifiers(0);
+}
+
 double SwayKeyboard::send(std::uint32_t key, bool down) {
     const double now = ParloBench::monotonicMilliseconds();
     keyboard_->key(std::uint32_t(now), key, down);

@@ -4,6 +4,7 @@
 #include "bench/BenchWait.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <csignal>
 #include <cstdlib>
@@ -117,12 +118,45 @@ QString WaylandDesktop::makeUserFolder(const QString& name) const {
     return path;
 }
 
+void WaylandDesktop::giveToUser(const QString& path) const {
+    QStringList paths{path};
+    QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        paths.append(entries.next());
+    for (const QString& entry : paths)
+        if (chown(entry.toLocal8Bit().constData(), uid_, gid_) != 0)
+            throw BenchError(QStringLiteral("cannot give %1 to the session's user").arg(entry));
+}
+
+WaylandDesktop::Target WaylandDesktop::nextTarget() {
+    ++targets_;
+    return {QStringLiteral("parlo-target-%1").arg(targets_),
+            folder_ + QStringLiteral("/target-%1.txt").arg(targets_),
+            folder_ + QStringLiteral("/target-%1.focus").arg(targets_)};
+}
+
+void WaylandDesktop::waitUntilFocused(const Target& target) const {
+    // Under XWayland the X server gives the window the focus a moment after the compositor does.
+    ParloBench::waitUntil(
+        [&] { return QFile::exists(target.textFile) && keptFocus(target) && hasFocus(target); },
+        startTimeoutMs, QStringLiteral("the focused window ") + target.title);
+}
+
+WaylandDesktop::Target WaylandDesktop::startTerminalTarget(const QString& appId) {
+    const Target target = nextTarget();
+    startInSession(target.title,
+                   {QStringLiteral("foot"), QStringLiteral("--app-id=") + appId,
+                    QStringLiteral("--title=") + target.title, QStringLiteral("--"), systemPython,
+                    QStringLiteral(PARLO_TERMINAL_TARGET), QStringLiteral("--out"), target.textFile,
+                    QStringLiteral("--focus-out"), target.focusFile});
+    waitUntilFocused(target);
+    return target;
+}
+
 WaylandDesktop::Target WaylandDesktop::startTextTarget(bool xwayland, bool accessible,
                                                        Toolkit toolkit) {
-    ++targets_;
-    Target target{QStringLiteral("parlo-target-%1").arg(targets_),
-                  folder_ + QStringLiteral("/target-%1.txt").arg(targets_),
-                  folder_ + QStringLiteral("/target-%1.focus").arg(targets_)};
+    const Target target = nextTarget();
     const QStringList files{QStringLiteral("--title"), target.title, QStringLiteral("--focus-out"),
                             target.focusFile};
     if (toolkit == Toolkit::gtk3) {
@@ -146,10 +180,7 @@ WaylandDesktop::Target WaylandDesktop::startTextTarget(bool xwayland, bool acces
                            files,
                        environment);
     }
-    // Under XWayland the X server gives the window the focus a moment after the compositor does.
-    ParloBench::waitUntil(
-        [&] { return QFile::exists(target.textFile) && keptFocus(target) && hasFocus(target); },
-        startTimeoutMs, QStringLiteral("the focused window ") + target.title);
+    waitUntilFocused(target);
     return target;
 }
 

@@ -47,10 +47,16 @@ public:
                                                   int timeoutMs = 10000) const;
     // Makes folder()/`name`, owned by the session's user, and returns its path.
     QString makeUserFolder(const QString& name) const;
+    // Gives `path` and everything in it to the session's user.
+    void giveToUser(const QString& path) const;
     // Opens a text window and waits until it has the keyboard focus, as the compositor and the
     // window itself tell. An `accessible` one joins the accessibility bus, as the user's
     // applications do.
     Target startTextTarget(bool xwayland, bool accessible = false, Toolkit toolkit = Toolkit::gtk3);
+    // Opens foot, a native Wayland terminal that exposes nothing on the accessibility bus, with
+    // the application id `appId`, running terminal_target.py: its text is every byte the keys
+    // made, raw (Return is "\r", Escape "\x1b").
+    Target startTerminalTarget(const QString& appId = QStringLiteral("foot"));
     QString textOf(const Target& target) const;
     // The target's text once it equals `expected`, or as it is after `timeoutMs`.
     QString waitForText(const Target& target, const QString& expected, int timeoutMs) const;
@@ -63,6 +69,8 @@ public:
     // Whether the target's window has the keyboard focus and never lost it since it had it first.
     bool keptFocus(const Target& target) const;
     const QString& folder() const { return folder_; }
+    // The PATH of the session's programs (and of the compositor's `exec`).
+    static QString sessionPath() { return systemPath; }
 
     QString filePath(const QString& name) const override { return folder_ + u'/' + name; }
     ParloBench::BenchProcess& launchTarget(const QString& name, const QStringList& arguments,
@@ -90,6 +98,9 @@ protected:
     QString folder_;
 
 private:
+    Target nextTarget();
+    void waitUntilFocused(const Target& target) const;
+
     int targets_ = 0;
     std::vector<std::unique_ptr<ParloBench::BenchProcess>> clients_;
 };

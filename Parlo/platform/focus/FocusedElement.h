@@ -20,6 +20,8 @@ struct FocusedElement {
     bool hasSelection = false;
     // The toolkit of its application as it names itself ("Chromium", "Gecko", "GTK", "Qt", …).
     QString toolkit;
+    // The object says it holds several lines of text (a text area, not an entry).
+    bool multiLine = false;
 
     bool isPasswordField() const { return role == QLatin1String("password text"); }
     // Takes typed text: a text role, an editable object, or one with a caret.

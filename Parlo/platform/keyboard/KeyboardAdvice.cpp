@@ -16,42 +16,75 @@ QString joined(const QStringList& modifiers, const QString& key, QChar separator
 
 } // namespace
 
-QString compositorBindings(const SignalledShortcut& shortcut) {
+QString compositorBindings(const SignalledShortcut& shortcut, const QString& parlo) {
     if (!shortcut.valid())
         return QStringLiteral("Record a shortcut first; the lines to add to your compositor's "
                               "configuration appear here.");
     const QString key = shortcut.keysymName();
+    // While the shortcut is held, Escape comes with the shortcut's modifiers (Right Ctrl's is
+    // Ctrl). sway counts a held modifier key as a modifier only, any other held key as a key.
+    const QStringList swayModifiers =
+        shortcut.isFn() ? QStringList{QStringLiteral("Ctrl")}
+                        : shortcut.modifierNames({"Ctrl", "Mod1", "Shift", "Mod4"});
     const QString sway =
         joined(shortcut.modifierNames({"Ctrl", "Mod1", "Shift", "Mod4"}), key, u'+');
-    const QString riverModifiers =
-        shortcut.modifierNames({"Control", "Alt", "Shift", "Super"}).join(u'+');
+    const QString swayCancel =
+        joined(shortcut.isFn() ? swayModifiers : swayModifiers + QStringList{key},
+               QStringLiteral("Escape"), u'+');
+    const QStringList riverModifierList =
+        shortcut.modifierNames({"Control", "Alt", "Shift", "Super"});
+    const QString riverModifiers = riverModifierList.join(u'+');
     const QString river =
         (riverModifiers.isEmpty() ? QStringLiteral("None") : riverModifiers) + u' ' + key;
-    const QString hyprland =
-        shortcut.modifierNames({"CTRL", "ALT", "SHIFT", "SUPER"}).join(u' ') + u',' + u' ' + key;
+    const QString riverCancel =
+        (shortcut.isFn() ? QStringLiteral("Control") : riverModifiers) + QStringLiteral(" Escape");
+    const QStringList hyprlandModifierList =
+        shortcut.modifierNames({"CTRL", "ALT", "SHIFT", "SUPER"});
+    const QString hyprland = hyprlandModifierList.join(u' ') + u',' + u' ' + key;
+    const QString hyprlandCancel =
+        (shortcut.isFn() ? QStringLiteral("CTRL") : hyprlandModifierList.join(u' ')) +
+        QStringLiteral(", Escape");
     return QStringLiteral("Add these lines to your compositor's configuration, then reload it.\n\n"
                           "sway:\n"
-                          "bindsym --no-repeat %1 exec parlo --ptt press\n"
-                          "bindsym --release %1 exec parlo --ptt release\n\n"
+                          "bindsym --no-repeat %1 exec %7 --ptt press\n"
+                          "bindsym --release %1 exec %7 --ptt release\n"
+                          "bindsym %2 exec %7 --ptt cancel\n"
+                          "bindsym Mod4+z exec %7 --ptt undo\n\n"
                           "river:\n"
-                          "riverctl map normal %2 spawn 'parlo --ptt press'\n"
-                          "riverctl map -release normal %2 spawn 'parlo --ptt release'\n\n"
+                          "riverctl map normal %3 spawn \"%7 --ptt press\"\n"
+                          "riverctl map -release normal %3 spawn \"%7 --ptt release\"\n"
+                          "riverctl map normal %4 spawn \"%7 --ptt cancel\"\n"
+                          "riverctl map normal Super Z spawn \"%7 --ptt undo\"\n\n"
                           "Hyprland:\n"
-                          "bind = %3, exec, parlo --ptt press\n"
-                          "bindr = %3, exec, parlo --ptt release\n\n"
-                          "Escape can't cancel here: bind a key of your choice to "
-                          "“parlo --ptt cancel”. If a release is lost (sway drops it when another "
-                          "key is pressed during the hold), the next press ends the dictation.")
-        .arg(sway, river, hyprland);
+                          "bind = %5, exec, %7 --ptt press\n"
+                          "bindr = %5, exec, %7 --ptt release\n"
+                          "bind = %6, exec, %7 --ptt cancel\n"
+                          "bind = SUPER, z, exec, %7 --ptt undo\n\n"
+                          "Escape pressed while you hold the shortcut cancels the dictation, and "
+                          "Super+Z takes the last insertion back (choose other keys if you like). "
+                          "If the release of the shortcut is lost (sway drops it when another key "
+                          "is pressed during the hold), that dictation is cancelled at the next "
+                          "press.")
+        .arg(sway, swayCancel, river, riverCancel, hyprland, hyprlandCancel, parlo);
 }
 
-QString desktopToggle() {
+QString desktopToggle(const QString& parlo) {
     return QStringLiteral(
                "This desktop can't tell Parlo when a key is released. In Settings → Keyboard → "
-               "Custom Shortcuts, add a shortcut that runs “parlo --ptt toggle”: press it to "
+               "Custom Shortcuts, add a shortcut that runs “%1 --ptt toggle”: press it to "
                "start dictating and again to stop. Escape can't cancel here: add another "
-               "shortcut that runs “parlo --ptt cancel”. ") +
+               "shortcut that runs “%1 --ptt cancel”, and one that runs “%1 --ptt undo” to take "
+               "the last insertion back. ")
+               .arg(parlo) +
            holdToTalkHint;
+}
+
+QString undoByBinding() {
+    return QStringLiteral("Super+Z undoes (the key Setup's lines bind).");
+}
+
+QString undoByDesktopShortcut() {
+    return QStringLiteral("Your “--ptt undo” shortcut undoes.");
 }
 
 QString portalWaiting() {

@@ -6,6 +6,7 @@
 #include "x11/X11KeyboardTap.h"
 
 #include <QCoreApplication>
+#include "Parlo/instance/ParloInvocation.h"
 
 namespace Parlo {
 
@@ -59,11 +60,13 @@ std::unique_ptr<ParloCore::KeyboardTap> makeKeyboardTap(KeyboardBackend backend,
     case KeyboardBackend::globalShortcuts:
         return std::make_unique<GlobalShortcutsTap>(bus, std::move(status));
     case KeyboardBackend::compositorBindings:
-        return std::make_unique<CommandKeyboardTap>(CommandKeyboardTap::Mode::holdToTalk, inbox,
-                                                    std::move(status));
+        return std::make_unique<CommandKeyboardTap>(
+            CommandKeyboardTap::Mode::holdToTalk, inbox, std::move(status),
+            CommandKeyboardTap::defaultMaximumHold, ParloInvocation::current());
     case KeyboardBackend::desktopToggle:
-        return std::make_unique<CommandKeyboardTap>(CommandKeyboardTap::Mode::toggle, inbox,
-                                                    std::move(status));
+        return std::make_unique<CommandKeyboardTap>(
+            CommandKeyboardTap::Mode::toggle, inbox, std::move(status),
+            CommandKeyboardTap::defaultMaximumHold, ParloInvocation::current());
     case KeyboardBackend::x11:
         break;
     }

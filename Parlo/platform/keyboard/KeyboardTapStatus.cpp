@@ -27,4 +27,11 @@ void KeyboardTapStatus::setTyping(const QString& typing) {
     emit changed();
 }
 
+void KeyboardTapStatus::setUndoHint(const QString& hint) {
+    if (undoHint_ == hint)
+        return;
+    undoHint_ = hint;
+    emit changed();
+}
+
 } // namespace Parlo

@@ -21,6 +21,10 @@ public:
     virtual QCoro::Task<MicrophoneStatus> requestMicrophone() = 0;
 
     virtual bool isAccessibilityTrusted() = 0;
+    // Whether typing depends on accessibility here. Where it does not (the compositor's own
+    // keyboard types, the compositor names the window in front), accessibility only adds what
+    // the focused field tells: password fields, the text before the cursor, the caret for undo.
+    virtual bool typingNeedsAccessibility() const { return true; }
     // Turns the desktop's accessibility on, never the screen reader.
     virtual void requestAccessibility() = 0;
 

@@ -13,7 +13,8 @@ Item {
 
     readonly property string kind: viewModel.kind
     readonly property int cardWidth: cardWidthFor(kind, viewModel.insertedAutomatically,
-                                                  viewModel.instantTextUsed)
+                                                  viewModel.instantTextUsed,
+                                                  viewModel.undoHint.length > 0)
     // True while the review editor is open and needs keyboard focus.
     readonly property bool wantsKeyboard: (content.item as Preview)?.isEditing === true
     readonly property Item contentItem: content.item as Item
@@ -25,13 +26,13 @@ Item {
         return preview ? preview.runAction(action) : false
     }
 
-    function cardWidthFor(kind, insertedAutomatically, instantTextUsed) {
+    function cardWidthFor(kind, insertedAutomatically, instantTextUsed, undoHinted) {
         if (kind === "capturing")
             return 220
         if (kind === "preview")
             return 520
         if (kind === "inserted")
-            return !insertedAutomatically ? 520 : instantTextUsed ? 360 : 220
+            return !insertedAutomatically ? 520 : undoHinted ? 380 : instantTextUsed ? 360 : 220
         return 380
     }
 

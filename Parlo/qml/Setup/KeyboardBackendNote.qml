@@ -16,6 +16,8 @@ Column {
     Text {
         objectName: "keyboardBackend"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         x: 16
         width: note.width - 32
         text: note.status ? note.status.label : ""
@@ -27,6 +29,8 @@ Column {
     Text {
         objectName: "typingBackend"
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         x: 16
         width: note.width - 32
         visible: text.length > 0
@@ -45,6 +49,9 @@ Column {
         readOnly: true
         selectByMouse: true
         textFormat: TextEdit.PlainText
+        // Read aloud, and read by whoever needs the lines without the pointer.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: Typography.subheadline
         color: Theme.muted
         wrapMode: TextEdit.Wrap

@@ -1,11 +1,13 @@
 import QtQuick
 import Parlo
 
-// "Granted", or "Needed" with a button that leads to granting the permission.
+// "Granted", or "Needed" (an `optional` one: "Off") with a button that leads to granting the
+// permission.
 Row {
     id: status
 
     property bool granted
+    property bool optional
     property string fixTitle
 
     signal fix()
@@ -15,8 +17,8 @@ Row {
     StatusBadge {
         objectName: "badge"
         anchors.verticalCenter: parent.verticalCenter
-        text: status.granted ? qsTr("Granted") : qsTr("Needed")
-        kind: status.granted ? "good" : "warn"
+        text: status.granted ? qsTr("Granted") : status.optional ? qsTr("Off") : qsTr("Needed")
+        kind: status.granted ? "good" : status.optional ? "neutral" : "warn"
     }
 
     ThemeButton {

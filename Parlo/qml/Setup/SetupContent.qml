@@ -48,13 +48,17 @@ Column {
         SettingsRow {
             width: parent.width
             title: qsTr("Accessibility")
-            detail: qsTr("Needed so Parlo can insert text into the app you're using.")
+            detail: content.model.accessibilityOptional
+                    ? qsTr("Optional here: Parlo types without it. With it, Parlo recognises password fields and fits its text to what is before the cursor, in apps opened after it is on.")
+                    : qsTr("Needed so Parlo can insert text into the app you're using.")
 
             PermissionStatus {
                 objectName: "accessibilityStatus"
                 granted: content.model.accessibilityGranted
-                fixTitle: qsTr("Open Settings")
-                onFix: content.model.grantAccessibility()
+                optional: content.model.accessibilityOptional
+                fixTitle: optional ? qsTr("Turn On") : qsTr("Open Settings")
+                onFix: optional ? content.model.turnOnAccessibility()
+                                : content.model.grantAccessibility()
             }
         }
     }

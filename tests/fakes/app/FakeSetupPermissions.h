@@ -12,6 +12,7 @@ public:
     Parlo::MicrophoneStatus microphoneStatus() override { return microphone; }
     QCoro::Task<> requestMicrophone() override;
     bool isAccessibilityTrusted() override { return accessibility; }
+    bool typingNeedsAccessibility() override { return accessibilityNeededToType; }
     void requestAccessibility() override { ++accessibilityRequests; }
     void openSettings(Parlo::Permission permission) override { opened.append(permission); }
     bool isShortcutTaken() override { return shortcutTaken; }
@@ -19,6 +20,7 @@ public:
     Parlo::MicrophoneStatus microphone = Parlo::MicrophoneStatus::notDetermined;
     Parlo::MicrophoneStatus microphoneAnswer = Parlo::MicrophoneStatus::authorized;
     bool accessibility = false;
+    bool accessibilityNeededToType = true;
     bool shortcutTaken = false;
     int microphoneRequests = 0;
     int accessibilityRequests = 0;

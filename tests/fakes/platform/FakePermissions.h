@@ -13,6 +13,7 @@ public:
         co_return Parlo::MicrophoneStatus(microphone);
     }
     bool isAccessibilityTrusted() override { return trusted; }
+    bool typingNeedsAccessibility() const override { return typingNeedsIt; }
     void requestAccessibility() override { trusted = true; }
     bool isSecureInputActive() const override { return secureInput; }
     bool probeSecureInput() override {
@@ -24,6 +25,7 @@ public:
 
     Parlo::MicrophoneStatus microphone = Parlo::MicrophoneStatus::authorized;
     bool trusted = true;
+    bool typingNeedsIt = true;
     bool secureInput = false;
     bool secureInputOnProbe = false;
     int probes = 0;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <unistd.h>
 
 namespace Parlo {
 
@@ -58,6 +59,10 @@ void AccessibleReader::forEachApplication(const std::function<bool(AtspiAccessib
 void AccessibleReader::forEachActiveWindow(
     const std::function<bool(AtspiAccessible*, AtspiAccessible*)>& visit) {
     forEachApplication([&visit](AtspiAccessible* application) {
+        // This process answers its own accessibility calls on the thread that would be waiting
+        // here: each would last the whole call timeout. Its windows are never the user's target.
+        if (isThisProcess(application))
+            return true;
         const int windows = atspi_accessible_get_child_count(application, nullptr);
         for (int w = 0; w < windows; ++w) {
             GObjectRef<AtspiAccessible> window{
@@ -68,6 +73,13 @@ void AccessibleReader::forEachActiveWindow(
         }
         return true;
     });
+}
+
+bool AccessibleReader::isThisProcess(AtspiAccessible* application) {
+    // The bus daemon answers this, not the application.
+    GError* error = nullptr;
+    const auto pid = atspi_accessible_get_process_id(application, &error);
+    return !failed(error) && pid == guint(getpid());
 }
 
 AccessibleId AccessibleReader::idOf(AtspiAccessible* accessible) {
@@ -109,6 +121,8 @@ FocusedElement AccessibleReader::describe(AtspiAccessible* accessible) {
     GObjectRef<AtspiStateSet> states{atspi_accessible_get_state_set(accessible)};
     element.editable =
         states.object && atspi_state_set_contains(states.object, ATSPI_STATE_EDITABLE);
+    element.multiLine =
+        states.object && atspi_state_set_contains(states.object, ATSPI_STATE_MULTI_LINE);
     element.caret = caretOf(accessible);
     element.hasSelection = element.caret && hasSelection(accessible);
     return element;

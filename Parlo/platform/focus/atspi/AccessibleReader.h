@@ -15,9 +15,11 @@ public:
     // own, until it returns false.
     static void forEachApplication(const std::function<bool(AtspiAccessible*)>& visit);
     // Calls `visit` with each active top-level window and its application until it returns
-    // false.
+    // false; this process's own windows are left out.
     static void forEachActiveWindow(
         const std::function<bool(AtspiAccessible* application, AtspiAccessible* window)>& visit);
+    // Whether `application` is this process on the accessibility bus.
+    static bool isThisProcess(AtspiAccessible* application);
     static AccessibleId idOf(AtspiAccessible* accessible);
     static bool isThisProcess(AtspiAccessible* application);
     static bool isFocused(AtspiAccessible* accessible);

@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t recentLimit = 8;
 constexpr int searchBudget = 400;
 constexpr qint64 searchIntervalMilliseconds = 500;
+// A search runs before typing starts: it gives up on further windows after this long.
+constexpr qint64 searchTimeLimitMilliseconds = 50;
 
 } // namespace
 
@@ -142,13 +144,15 @@ void AtspiFocusInspector::searchFocus() {
     searchClock_.start();
     chromium_->activateNewNowAndThen();
     int budget = searchBudget;
+    QElapsedTimer spent;
+    spent.start();
     AccessibleReader::forEachActiveWindow([&](AtspiAccessible*, AtspiAccessible* window) {
         if (AtspiAccessible* found = AccessibleReader::findFocused(window, budget)) {
             focusGained(found);
             g_object_unref(found);
             return false;
         }
-        return budget > 0;
+        return budget > 0 && spent.elapsed() < searchTimeLimitMilliseconds;
     });
 }
 

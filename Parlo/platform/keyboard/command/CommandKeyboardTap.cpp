@@ -6,13 +6,15 @@ namespace Parlo {
 
 CommandKeyboardTap::CommandKeyboardTap(Mode mode, PushToTalkInbox& inbox,
                                        std::shared_ptr<KeyboardTapStatus> status,
-                                       std::chrono::milliseconds maximumHold, QObject* parent)
+                                       std::chrono::milliseconds maximumHold, QString parlo,
+                                       QObject* parent)
     : SignalledShortcutTap(std::move(status), parent)
     , mode_(mode)
-    , inbox_(inbox) {
+    , inbox_(inbox)
+    , parlo_(std::move(parlo)) {
     watchdog_.setSingleShot(true);
     watchdog_.setInterval(maximumHold);
-    connect(&watchdog_, &QTimer::timeout, this, &CommandKeyboardTap::releaseShortcut);
+    connect(&watchdog_, &QTimer::timeout, this, &CommandKeyboardTap::abandonHold);
 }
 
 bool CommandKeyboardTap::start(Handler handler) {
@@ -27,8 +29,7 @@ void CommandKeyboardTap::handle(PushToTalkCommand command) {
     switch (command) {
     case PushToTalkCommand::press:
         if (held()) {
-            watchdog_.stop();
-            releaseShortcut();
+            abandonHold();
             return;
         }
         pressShortcut();
@@ -47,14 +48,30 @@ void CommandKeyboardTap::handle(PushToTalkCommand command) {
             pressShortcut();
         return;
     case PushToTalkCommand::cancel:
+        watchdog_.stop();
         cancel();
+        releaseShortcut();
+        return;
+    case PushToTalkCommand::undo:
         return;
     }
 }
 
+void CommandKeyboardTap::abandonHold() {
+    if (!held())
+        return;
+    watchdog_.stop();
+    cancel();
+    releaseShortcut();
+    inbox_.reportAbandonedHold();
+}
+
 void CommandKeyboardTap::combinationChanged() {
-    status().setAdvice(mode_ == Mode::holdToTalk ? KeyboardAdvice::compositorBindings(shortcut())
-                                                 : KeyboardAdvice::desktopToggle());
+    status().setUndoHint(mode_ == Mode::holdToTalk ? KeyboardAdvice::undoByBinding()
+                                                   : KeyboardAdvice::undoByDesktopShortcut());
+    status().setAdvice(mode_ == Mode::holdToTalk
+                           ? KeyboardAdvice::compositorBindings(shortcut(), parlo_)
+                           : KeyboardAdvice::desktopToggle(parlo_));
 }
 
 } // namespace Parlo

@@ -13,9 +13,11 @@ namespace Parlo {
 //
 // `holdToTalk`: a compositor binding calls `press` on key-down and `release` on key-up. sway
 // drops the release binding when another key is pressed during the hold, so a hold whose
-// release never came ends at the next `press` (which starts nothing) or after `maximumHold`.
+// release never came is cancelled, never delivered, at the next `press` (which starts nothing)
+// or after `maximumHold`; the inbox reports it (`holdAbandoned`) so the panel can say so.
 // `toggle`: the desktop reports presses only; `toggle` starts and the next `toggle` stops.
-// Both modes take every command; `cancel` acts as Escape. Main thread only.
+// Both modes take every command; `cancel` acts as Escape and ends a hold, whose release the
+// compositor no longer sends once another key went down. Main thread only.
 class CommandKeyboardTap final : public SignalledShortcutTap {
     Q_OBJECT
 
@@ -26,16 +28,20 @@ public:
 
     CommandKeyboardTap(Mode mode, PushToTalkInbox& inbox, std::shared_ptr<KeyboardTapStatus> status,
                        std::chrono::milliseconds maximumHold = defaultMaximumHold,
-                       QObject* parent = nullptr);
+                       QString parlo = QStringLiteral("parlo"), QObject* parent = nullptr);
 
     bool start(Handler handler) override;
 
 private:
     void handle(PushToTalkCommand command);
+    // Escape for the capture, then the end of the hold.
+    void abandonHold();
     void combinationChanged() override;
 
     Mode mode_;
     PushToTalkInbox& inbox_;
+    // The word that starts this Parlo in the lines Setup shows.
+    QString parlo_;
     QTimer watchdog_;
     bool started_ = false;
 };

@@ -26,9 +26,11 @@ struct SettingsProgram {
 
 } // namespace
 
-X11Permissions::X11Permissions(X11Display& display, bool grabsMeanSecureInput)
+X11Permissions::X11Permissions(X11Display& display, bool grabsMeanSecureInput,
+                               bool typingNeedsAccessibility)
     : display_(display)
     , grabsMeanSecureInput_(grabsMeanSecureInput)
+    , typingNeedsAccessibility_(typingNeedsAccessibility)
     , soundServerWatch_([this] { checkMicrophone(); })
     , grabProbe_(display)
     , keyboardExtensions_(display.hasExtension("XTEST") &&

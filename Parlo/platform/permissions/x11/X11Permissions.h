@@ -20,13 +20,15 @@ public:
     // Starts a first microphone check; `microphoneStatus` is `denied` until it answers. The
     // check is made again whenever the sound server appears or its sources change. Without
     // `grabsMeanSecureInput` (XWayland, whose grabs say nothing of the Wayland clients' keyboard)
-    // only a locked session counts as secure input.
-    explicit X11Permissions(X11Display& display, bool grabsMeanSecureInput = true);
+    // only a locked session counts as secure input. `typingNeedsAccessibility`: see Permissions.
+    explicit X11Permissions(X11Display& display, bool grabsMeanSecureInput = true,
+                            bool typingNeedsAccessibility = true);
 
     MicrophoneStatus microphoneStatus() const override { return microphone_; }
     void recheckMicrophone() override { checkMicrophone(); }
     QCoro::Task<MicrophoneStatus> requestMicrophone() override;
     bool isAccessibilityTrusted() override;
+    bool typingNeedsAccessibility() const override { return typingNeedsAccessibility_; }
     void requestAccessibility() override;
     bool isSecureInputActive() const override { return secureInput_; }
     bool probeSecureInput() override;
@@ -38,6 +40,7 @@ private:
 
     X11Display& display_;
     bool grabsMeanSecureInput_;
+    bool typingNeedsAccessibility_;
     SoundServerProbe soundServer_;
     SoundServerWatch soundServerWatch_;
     KeyboardGrabProbe grabProbe_;
