@@ -20,6 +20,21 @@ namespace {
 
 const QLatin1String terminalRole("terminal");
 
+// Marks the inserter busy for as long as it lives.
+class BusyTyping {
+public:
+    explicit BusyTyping(bool& busy)
+        : busy_(busy) {
+        busy_ = true;
+    }
+    ~BusyTyping() { busy_ = false; }
+    BusyTyping(const BusyTyping&) = delete;
+    BusyTyping& operator=(const BusyTyping&) = delete;
+
+private:
+    bool& busy_;
+};
+
 } // namespace
 
 KeystrokeInserter::KeystrokeInserter(Permissions& permissions, FocusInspector& focus,
@@ -78,6 +93,12 @@ std::optional<QString> KeystrokeInserter::textBeforeCaret() {
 }
 
 QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) {
+    // The typer holds one typing's keys and borrowed clipboard: a second one at the same time
+    // would type between its keys and lose the clipboard it saved.
+    if (busy_)
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "KeystrokeInserter", "Another insertion is still being typed."));
+    const BusyTyping busy(busy_);
     last_.reset();
     const Target target = observeTarget();
     // Keystrokes sent while another client holds the keyboard would go to that client.
@@ -231,8 +252,9 @@ QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, 
 
 QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
     using ParloCore::UndoOutcome;
-    if (!last_)
+    if (!last_ || busy_)
         co_return UndoOutcome::refused;
+    const BusyTyping busy(busy_);
     const Record record = std::move(*last_);
     last_.reset();
     permissions_.probeSecureInput();

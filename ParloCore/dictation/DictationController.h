@@ -159,6 +159,7 @@ private:
     void failInsertion(const PendingInsertion& pending, const QString& description);
     // Records the finished insertion; false when a newer dictation owns the state by now.
     bool finishInsertion(const PendingInsertion& pending);
+    void endInsertion();
     Delivery makeDelivery(SessionOutcome outcome, const QString& literal) const;
     void recordDelivery(const Delivery& delivery);
 
@@ -194,6 +195,8 @@ private:
     std::optional<Deferred<>> starting_;
     std::optional<Deferred<>> teardown_;
     int insertionsInFlight_ = 0;
+    // Settled when the insertions in flight have all ended.
+    Deferred<> insertionsEnded_;
     std::shared_ptr<LevelStream> levelSink_;
 
     std::shared_ptr<Clock> clock_;
