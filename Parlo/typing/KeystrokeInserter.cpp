@@ -4,6 +4,7 @@
 #include "Parlo/platform/frontmost/FrontmostApplication.h"
 #include "Parlo/platform/permissions/Permissions.h"
 #include "Parlo/platform/typer/KeyTyper.h"
+#include "Parlo/platform/typer/TypingStopped.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "TargetText.h"
 #include "TerminalWindows.h"
@@ -110,6 +111,12 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     try {
         typer_.setTerminalTarget(target.terminal);
         typer_.setNativeWaylandTarget(target.nativeWayland);
+        // A chunk may paste several times, with waits between: focus is checked before each.
+        typer_.setPasteCheck([this, &target]() -> std::optional<ParloCore::InsertionStop> {
+            if (!focusStayed(target))
+                return ParloCore::InsertionStop::focusMoved;
+            return std::nullopt;
+        });
         co_await typer_.prepare(keys);
         for (const auto& chunk : TypingChunks::split(keys)) {
             typed.stop = co_await readyForBurst(target);
@@ -121,6 +128,10 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
                                          : std::nullopt;
             try {
                 co_await typer_.typeChunk(chunk);
+            } catch (const TypingStopped& stopped) {
+                typed.typed += stopped.typed();
+                typed.stop = stopped.reason();
+                break;
             } catch (const ParloCore::ServiceError&) {
                 typed.stop = ParloCore::InsertionStop::noFreeKey;
                 break;
