@@ -117,6 +117,10 @@ private:
         if (!first || first->type != incr_)
             co_return first ? std::optional<Answer>(Answer{first->format, first->bytes})
                             : std::nullopt;
+        // The owner says first how much it will send at least.
+        if (first->bytes.size() < qsizetype(sizeof(long)) ||
+            *reinterpret_cast<const long*>(first->bytes.constData()) > budget)
+            co_return std::nullopt;
         co_return co_await incremental(budget);
     }
 
