@@ -92,14 +92,9 @@ protected:
         }
     }
 
-    // How typing `text` stopped, if it did.
     std::optional<Parlo::TypingStopped> stopOf(const QString& text) {
-        try {
-            type(text);
-        } catch (const Parlo::TypingStopped& stopped) {
-            return stopped;
-        }
-        return std::nullopt;
+        typer_.setTerminalTarget(false);
+        return ParloTesting::TyperRuns::stopOf(typer_, text);
     }
     void setUsersClipboard(const QString& text) {
         clipboard()->setText(text);

@@ -176,14 +176,8 @@ protected:
         return text;
     }
     void type(const QString& text) { ParloTesting::TyperRuns::type(*typer_, text); }
-    // How typing `text` stopped, if it did.
     std::optional<Parlo::TypingStopped> stopOf(const QString& text) {
-        try {
-            type(text);
-        } catch (const Parlo::TypingStopped& stopped) {
-            return stopped;
-        }
-        return std::nullopt;
+        return ParloTesting::TyperRuns::stopOf(*typer_, text);
     }
 
     ParloTesting::FakePortal portal_{{}, QStringLiteral(FAKE_REMOTE_DESKTOP_TEMPLATE)};
