@@ -20,6 +20,8 @@
 #include "bench/SpeechSamples.h"
 #include "support/BackgroundWhisperServer.h"
 
+#include "Parlo/typing/TypingChunks.h"
+
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -307,8 +309,20 @@ TEST_F(FaultScenarios, ADictationDuringTypingFromTheReviewCardIsTypedAfterIt) {
     waitUntil([&] { return target_->field(QStringLiteral("area")).text.endsWith(second); }, 30000,
               QStringLiteral("the second dictation to arrive"));
     pause(500);
-    EXPECT_EQ(target_->field(QStringLiteral("area")).text.toStdString(),
-              (first + u' ' + second).toStdString());
+    const QString area = target_->field(QStringLiteral("area")).text;
+    ASSERT_TRUE(area.endsWith(u' ' + second)) << area.toStdString();
+    EXPECT_EQ(area.count(second), 1) << area.toStdString();
+    // The shortcut is Right Ctrl, a modifier: the burst of keys in flight when it went down
+    // may have acted as shortcuts in the target. Anything else of the first text is there, in
+    // order, and nothing of the second inside it.
+    const QString typedFirst = area.chopped(second.size() + 1);
+    qsizetype same = 0;
+    while (same < typedFirst.size() && typedFirst[same] == first[same])
+        ++same;
+    const qsizetype missing = first.size() - typedFirst.size();
+    EXPECT_TRUE(missing >= 0 && missing <= Parlo::TypingChunks::maximumUnits &&
+                first.mid(same + missing) == typedFirst.mid(same))
+        << area.toStdString();
 }
 
 // Where a dictation stands when parlo is killed.
