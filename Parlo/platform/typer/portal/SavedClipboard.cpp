@@ -8,10 +8,11 @@
 namespace Parlo {
 
 QCoro::Task<std::optional<SavedClipboard>> SavedClipboard::take(ParloCore::Clock& clock) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     // Without X the clipboard lives in this process (Qt's own, as in the offscreen platform).
-    if (clipboard->ownsClipboard() || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        const QMimeData* current = clipboard->mimeData(QClipboard::Clipboard);
+    // Under X it is read over X even when Parlo holds it: whether Qt still holds it is known for
+    // sure only to the server, and Qt reads another owner's clipboard blocking.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const QMimeData* current = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!current || current->formats().isEmpty())
             co_return SavedClipboard();
         co_return copyOwn(*current);

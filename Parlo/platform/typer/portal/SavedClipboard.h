@@ -18,10 +18,11 @@ public:
     static constexpr std::chrono::milliseconds timeLimit{1000};
     static constexpr qint64 byteLimit = 16 * 1024 * 1024;
 
-    // Copies the clipboard now, since its owner may be gone by the time it is put back: Parlo's
-    // own contents at once, another program's without blocking (ForeignClipboard), most useful
-    // formats first; formats past the limits are left out. Empty when nothing of a clipboard
-    // that holds something could be kept.
+    // Copies the clipboard now, since its owner may be gone by the time it is put back: under X
+    // over a connection of its own without blocking (ForeignClipboard; Parlo answers its own
+    // requests meanwhile), elsewhere from this process; most useful formats first, formats past
+    // the limits left out. Empty when nothing of a clipboard that holds something could be
+    // kept.
     static QCoro::Task<std::optional<SavedClipboard>> take(ParloCore::Clock& clock);
     // Puts the copied contents back; an empty clipboard is emptied again.
     void restore();
