@@ -264,6 +264,7 @@ TEST_F(PortalTyping, PastingStopsWhereThePasteCheckSaysSo) {
     EXPECT_EQ(stopped->typed(), QString::fromUtf8("é a "));
     EXPECT_EQ(stopped->reason(), ParloCore::InsertionStop::focusMoved);
     EXPECT_EQ(keysyms(), paste() + taps(QStringLiteral(" a ")));
+    EXPECT_EQ(pasted_, QStringList{QString::fromUtf8("é")});
     EXPECT_EQ(clipboard()->text(), QStringLiteral("old"));
 }
 

@@ -269,6 +269,23 @@ TEST_F(PortalTypingDesktop, AnotherProgramsClipboardIsSavedWithoutFreezingAndWit
     }
 }
 
+TEST_F(PortalTypingDesktop, ACopyMadeWhileTheClipboardIsSavedIsNotOverwritten) {
+    // Each format comes 300 ms after it is asked for; the copy comes while they are read.
+    const ClipboardStandIn slow(
+        {QStringLiteral("own"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("300")});
+    std::unique_ptr<ClipboardStandIn> copier;
+    QTimer::singleShot(150, [&] {
+        copier = std::make_unique<ClipboardStandIn>(QStringList{
+            QStringLiteral("own"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    });
+    const auto stopped = stopOf(QString::fromUtf8("ab é"));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->reason(), ParloCore::InsertionStop::clipboardUnsaved);
+    EXPECT_EQ(textOnceItIs(QStringLiteral("ab ")), QStringLiteral("ab "));
+    ASSERT_TRUE(copier);
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
+}
+
 TEST_F(PortalTypingDesktop, AModifierHeldOnTheKeyboardIsSeen) {
     Display* display = XOpenDisplay(nullptr);
     const KeyCode control = XKeysymToKeycode(display, XK_Control_R);

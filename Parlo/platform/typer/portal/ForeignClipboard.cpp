@@ -48,7 +48,7 @@ public:
     Requestor& operator=(const Requestor&) = delete;
 
     bool connected() const { return display_ != nullptr; }
-    bool ownerless() { return XGetSelectionOwner(display_, clipboard_) == None; }
+    Window owner() { return XGetSelectionOwner(display_, clipboard_); }
     bool timeLeft() const { return clock_.monotonic() < deadline_; }
 
     QCoro::Task<std::optional<QStringList>> targets() {
@@ -232,7 +232,8 @@ QCoro::Task<ForeignClipboard::Contents> ForeignClipboard::read(ParloCore::Clock&
     Requestor requestor(clock, clock.monotonic() + timeLimit);
     if (!requestor.connected())
         co_return contents;
-    if (requestor.ownerless()) {
+    const Window owner = requestor.owner();
+    if (owner == None) {
         contents.read = true;
         contents.empty = true;
         co_return contents;
@@ -240,7 +241,6 @@ QCoro::Task<ForeignClipboard::Contents> ForeignClipboard::read(ParloCore::Clock&
     const std::optional<QStringList> targets = co_await requestor.targets();
     if (!targets)
         co_return contents;
-    contents.read = true;
     qint64 used = 0;
     for (const QString& target : wanted(*targets)) {
         const QString format = target == utf8String ? plainText : target;
@@ -254,6 +254,8 @@ QCoro::Task<ForeignClipboard::Contents> ForeignClipboard::read(ParloCore::Clock&
         used += bytes->size();
         contents.formats.emplace_back(format, *bytes);
     }
+    // A copy made meanwhile is the clipboard now, and what was read is no longer it.
+    contents.read = requestor.owner() == owner;
     co_return contents;
 }
 

@@ -23,7 +23,8 @@ public:
     // (format, contents), in the order read.
     using Formats = std::vector<std::pair<QString, QByteArray>>;
     struct Contents {
-        // False when the owner could not be read at all (no X server, no answer in time).
+        // False when the owner could not be read at all (no X server, no answer in time), or
+        // another program took the clipboard while it was read.
         bool read = false;
         // True when no program holds the clipboard.
         bool empty = false;

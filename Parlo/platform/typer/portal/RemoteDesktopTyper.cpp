@@ -75,10 +75,6 @@ void RemoteDesktopTyper::tap(unsigned long keysym) {
 QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
     // Keys before the paste reach the application first.
     co_await session_.confirmKeysyms();
-    if (pasteCheck_) {
-        if (const auto stop = pasteCheck_())
-            throw TypingStopped(typed, *stop);
-    }
     if (!saved_) {
         std::optional<SavedClipboard> saved = co_await SavedClipboard::take(clock_);
         if (!saved)
@@ -91,6 +87,11 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
     co_await offer(text);
     if (!offerHolds())
         throw TypingStopped(typed, ParloCore::InsertionStop::clipboardTaken);
+    // Saving and the desktop's take-up took a while: the check comes right before the keys.
+    if (pasteCheck_) {
+        if (const auto stop = pasteCheck_())
+            throw TypingStopped(typed, *stop);
+    }
     const int readsBefore = offer_->textReads();
     sendPasteKeys();
     co_await session_.confirmKeysyms();
