@@ -5,16 +5,36 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <arpa/inet.h>
+#include <cstring>
 
 namespace ParloCore {
 
 namespace {
 const QString verifyFull = QStringLiteral("verify-full");
 
+// Whether `host` is written as a loopback address: 127.0.0.0/8, ::1, or 127.0.0.0/8 mapped into
+// IPv6. Anything that is not an address in standard notation is a name.
+bool isLoopbackAddress(const QString& host) {
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    static const unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(v6.s6_addr, mappedPrefix, sizeof mappedPrefix) == 0)
+        return v6.s6_addr[12] == 127;
+    return IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// A Unix socket directory, an abstract socket, the name reserved for the loopback interface, or
+// a loopback address.
 bool isLocalHost(const QString& host) {
     return host.isEmpty() || host.startsWith(u'/') || host.startsWith(u'@') ||
            host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
-           host.startsWith(QStringLiteral("127.")) || host == QStringLiteral("::1");
+           isLoopbackAddress(host);
 }
 
 // The first of the service's value and the environment variable that is set.

@@ -219,6 +219,8 @@ bool StoreMirror::applyRemote(const MirrorTable& table, const RemoteRecord& remo
     } else if (record) {
         table.apply(remote, *record);
     } else {
+        if (records.size() >= maxRecordsPerTable)
+            return false;
         std::unique_ptr<Record> copy = Record::create(table.local(), change.id);
         table.apply(remote, *copy);
         records.insert(change.id, copy.get());

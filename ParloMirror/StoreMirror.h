@@ -48,6 +48,9 @@ public:
     // Changes are also pulled this often, and at every connection, so one whose notification
     // was lost still arrives.
     static constexpr std::chrono::milliseconds defaultPullInterval{30000};
+    // A table takes new records from the server only while it holds fewer than this many: the
+    // rest of a server's rows are passed over, so that no database can fill this computer.
+    static constexpr int maxRecordsPerTable = 10000;
 
     explicit StoreMirror(Store& store,
                          QString service = ModelContainerFactory::cloudKitContainerIdentifier,

@@ -38,8 +38,40 @@ QString whisperLanguage(const QString& bcp47) {
     return bcp47.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
 }
 
+int estimatedTokens(const QString& text) {
+    int tokens = 0;
+    int wordRun = 0;
+    const auto endRun = [&] {
+        tokens += (wordRun + 1) / 2;
+        wordRun = 0;
+    };
+    for (const char byte : text.toUtf8()) {
+        const bool wordByte = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                              (byte >= '0' && byte <= '9');
+        if (wordByte) {
+            ++wordRun;
+            continue;
+        }
+        endRun();
+        ++tokens;
+    }
+    endRun();
+    return tokens;
+}
+
 QString promptFor(const QStringList& terms) {
-    return terms.join(QStringLiteral(", "));
+    const QString separator = QStringLiteral(", ");
+    const int separatorTokens = estimatedTokens(separator);
+    QStringList chosen;
+    int used = 0;
+    for (const QString& term : terms) {
+        const int cost = estimatedTokens(term) + (chosen.isEmpty() ? 0 : separatorTokens);
+        if (used + cost > promptTokens)
+            continue;
+        chosen.append(term);
+        used += cost;
+    }
+    return chosen.join(separator);
 }
 
 QHttpMultiPart* transcriptionForm(const QByteArray& wav, const QString& model,
@@ -53,8 +85,8 @@ QHttpMultiPart* transcriptionForm(const QByteArray& wav, const QString& model,
     form->append(file);
     form->append(field("model", model.toUtf8()));
     form->append(field("language", whisperLanguage(language).toUtf8()));
-    if (!terms.isEmpty())
-        form->append(field("prompt", promptFor(terms).toUtf8()));
+    if (const QString prompt = promptFor(terms); !prompt.isEmpty())
+        form->append(field("prompt", prompt.toUtf8()));
     form->append(field("response_format", "json"));
     return form;
 }

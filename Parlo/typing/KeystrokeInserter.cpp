@@ -4,6 +4,7 @@
 #include "Parlo/platform/frontmost/FrontmostApplication.h"
 #include "Parlo/platform/permissions/Permissions.h"
 #include "Parlo/platform/typer/KeyTyper.h"
+#include "Parlo/platform/typer/TypingStopped.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "TargetText.h"
 #include "TerminalWindows.h"
@@ -19,6 +20,21 @@ using ParloCore::InsertionBlock;
 namespace {
 
 const QLatin1String terminalRole("terminal");
+
+// Marks the inserter busy for as long as it lives.
+class BusyTyping {
+public:
+    explicit BusyTyping(bool& busy)
+        : busy_(busy) {
+        busy_ = true;
+    }
+    ~BusyTyping() { busy_ = false; }
+    BusyTyping(const BusyTyping&) = delete;
+    BusyTyping& operator=(const BusyTyping&) = delete;
+
+private:
+    bool& busy_;
+};
 
 } // namespace
 
@@ -95,6 +111,12 @@ std::optional<QString> KeystrokeInserter::textOfOwnTyping() {
 }
 
 QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) {
+    // The typer holds one typing's keys and borrowed clipboard: a second one at the same time
+    // would type between its keys and lose the clipboard it saved.
+    if (busy_)
+        throw ParloCore::ServiceError(QCoreApplication::translate(
+            "KeystrokeInserter", "Another insertion is still being typed."));
+    const BusyTyping busy(busy_);
     last_.reset();
     const Target target = observeTarget();
     // Keystrokes sent while another client holds the keyboard would go to that client.
@@ -110,6 +132,12 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
     try {
         typer_.setTerminalTarget(target.terminal);
         typer_.setNativeWaylandTarget(target.nativeWayland);
+        // A chunk may paste several times, with waits between: focus is checked before each.
+        typer_.setPasteCheck([this, &target]() -> std::optional<ParloCore::InsertionStop> {
+            if (!focusStayed(target))
+                return ParloCore::InsertionStop::focusMoved;
+            return std::nullopt;
+        });
         co_await typer_.prepare(keys);
         for (const auto& chunk : TypingChunks::split(keys)) {
             typed.stop = co_await readyForBurst(target);
@@ -121,6 +149,10 @@ QCoro::Task<ParloCore::InsertionResult> KeystrokeInserter::insert(QString text) 
                                          : std::nullopt;
             try {
                 co_await typer_.typeChunk(chunk);
+            } catch (const TypingStopped& stopped) {
+                typed.typed += stopped.typed();
+                typed.stop = stopped.reason();
+                break;
             } catch (const ParloCore::ServiceError&) {
                 typed.stop = ParloCore::InsertionStop::noFreeKey;
                 break;
@@ -252,8 +284,9 @@ QCoro::Task<KeystrokeInserter::Record> KeystrokeInserter::settle(QString typed, 
 
 QCoro::Task<ParloCore::UndoOutcome> KeystrokeInserter::undoLastInsertion() {
     using ParloCore::UndoOutcome;
-    if (!last_)
+    if (!last_ || busy_)
         co_return UndoOutcome::refused;
+    const BusyTyping busy(busy_);
     const Record record = std::move(*last_);
     last_.reset();
     permissions_.probeSecureInput();

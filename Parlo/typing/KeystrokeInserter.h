@@ -43,7 +43,8 @@ public:
 
     std::optional<ParloCore::InsertionBlock> currentBlock() override;
     std::optional<QString> textBeforeCaret() override;
-    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard.
+    // Throws ServiceError, without typing, when a password prompt or locker holds the keyboard
+    // or another insertion or undo is still typing (an undo meanwhile is refused).
     // When typing has to stop, the part typed so far is the last insertion and the result says
     // why it stopped. The typed text is the text as it went out: line feeds are spaces outside
     // a multi-line field, and so are the tabs of a field that Tab leaves.
@@ -128,6 +129,7 @@ private:
     ParloCore::Clock& clock_;
     std::optional<Record> last_;
     std::optional<std::chrono::nanoseconds> lastReprobe_;
+    bool busy_ = false;
 };
 
 } // namespace Parlo

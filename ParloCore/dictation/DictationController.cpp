@@ -373,12 +373,19 @@ QCoro::Task<> DictationController::deliverAutomatically(QString transcript, QStr
         setPreset(literalKey);
         setRewrite(RewriteState::none());
     }
+    const std::int64_t owner = generation_;
+    // Keys of two insertions would interleave, and the end of the first would give the borrowed
+    // clipboard back under the second: this one waits until the one typing from review ends.
+    while (isInserting()) {
+        co_await insertionsEnded_.settled();
+        if (generation_ != owner)
+            co_return;
+    }
     if (inserter_->currentBlock()) {
         showReview(transcript);
         co_return;
     }
     setLastText(text);
-    const std::int64_t owner = generation_;
     const std::optional<InsertionResult> result = co_await typeAndRecord(transcript, text);
     if (!result) {
         if (generation_ == owner && insertionError_)
@@ -552,27 +559,35 @@ QCoro::Task<> DictationController::undo() {
 }
 
 DictationController::PendingInsertion DictationController::beginInsertion(const QString& literal) {
-    ++insertionsInFlight_;
+    if (insertionsInFlight_++ == 0)
+        insertionsEnded_ = Deferred<>();
     return {generation_, recordedThisSession_, makeDelivery(SessionOutcome::inserted, literal)};
 }
 
 void DictationController::failInsertion(const PendingInsertion& pending,
                                         const QString& description) {
-    --insertionsInFlight_;
     if (generation_ == pending.generation)
         setInsertionError(QStringLiteral("Insert failed: ") + description);
+    endInsertion();
 }
 
 bool DictationController::finishInsertion(const PendingInsertion& pending) {
-    --insertionsInFlight_;
     if (generation_ == pending.generation) {
         recordDelivery(pending.delivery);
+        endInsertion();
         return true;
     }
     // A newer dictation has started meanwhile; the typed text still left as its own delivery.
     if (!pending.alreadyRecorded)
         onDelivered_(pending.delivery);
+    endInsertion();
     return false;
+}
+
+void DictationController::endInsertion() {
+    // A delivery waiting for this one resumes here and may start typing at once.
+    if (--insertionsInFlight_ == 0)
+        insertionsEnded_.resolve();
 }
 
 Delivery DictationController::makeDelivery(SessionOutcome outcome, const QString& literal) const {

@@ -164,6 +164,7 @@ private:
     void failInsertion(const PendingInsertion& pending, const QString& description);
     // Records the finished insertion; false when a newer dictation owns the state by now.
     bool finishInsertion(const PendingInsertion& pending);
+    void endInsertion();
     Delivery makeDelivery(SessionOutcome outcome, const QString& literal) const;
     void recordDelivery(const Delivery& delivery);
 
@@ -200,6 +201,8 @@ private:
     int insertionsInFlight_ = 0;
     // The generation whose insertion an undo is taking back now.
     std::optional<std::int64_t> undoingGeneration_;
+    // Settled when the insertions in flight have all ended.
+    Deferred<> insertionsEnded_;
     std::shared_ptr<LevelStream> levelSink_;
 
     std::shared_ptr<Clock> clock_;

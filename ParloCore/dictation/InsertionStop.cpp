@@ -14,6 +14,10 @@ QString describe(InsertionStop stop) {
         return QStringLiteral("no free key was left for a character");
     case InsertionStop::cancelled:
         return QStringLiteral("typing was cancelled");
+    case InsertionStop::clipboardTaken:
+        return QStringLiteral("another program took the clipboard");
+    case InsertionStop::clipboardUnsaved:
+        return QStringLiteral("your clipboard could not be kept safe for pasting");
     }
     return {};
 }

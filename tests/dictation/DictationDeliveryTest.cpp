@@ -336,6 +336,32 @@ TEST(LateAnswers, InsertFinishingAfterANewPressKeepsTheNewCaptureAndRecordsTheTe
     EXPECT_EQ(h.deliveries.size(), 2u);
 }
 
+TEST(LateAnswers, ADictationDuringTypingFromReviewIsTypedOnlyOnceThatTypingEnds) {
+    for (const bool firstFails : {false, true}) {
+        ControllerHarness h;
+        h.review = true;
+        h.dictate();
+        h.inserter->holdInserts = true;
+        h.controller->insert();
+        h.review = false;
+        h.input->transcript = QStringLiteral("second words");
+        h.dictate();
+        EXPECT_EQ(h.inserter->pendingInserts.size(), 1u) << "the second waits, " << firstFails;
+        EXPECT_EQ(h.controller->state().kind, Kind::transcribing) << firstFails;
+
+        h.inserter->holdInserts = false;
+        if (firstFails)
+            h.inserter->pendingInserts.front().reject(failure("gone"));
+        else
+            h.inserter->pendingInserts.front().resolve();
+        const QStringList typed{QStringLiteral("hello world"), QStringLiteral("second words")};
+        EXPECT_EQ(h.inserter->inserted, firstFails ? typed.mid(1) : typed) << firstFails;
+        EXPECT_EQ(h.controller->state(), DictationState::inserted(QStringLiteral("second words")))
+            << firstFails;
+        EXPECT_FALSE(h.controller->isInserting());
+    }
+}
+
 TEST(LateAnswers, FailedInsertAfterANewPressLeavesTheNewCaptureAlone) {
     ControllerHarness h;
     h.review = true;

@@ -18,6 +18,9 @@
 #include "bench/BenchWait.h"
 #include "bench/DesktopBench.h"
 #include "bench/SpeechSamples.h"
+#include "support/BackgroundWhisperServer.h"
+
+#include "Parlo/typing/TypingChunks.h"
 
 #include <csignal>
 #include <functional>
@@ -252,6 +255,74 @@ TEST_F(FaultScenarios, KeyboardGrabbedAtReleaseSendsTheDictationToReviewAndTheNe
     click(QStringLiteral("Dismiss"));
     pause(500);
     expectDictationWorks("after the grab ended");
+}
+
+// A dictation made while the review card's insertion is still typing is typed after it, not
+// between its keys.
+TEST_F(FaultScenarios, ADictationDuringTypingFromTheReviewCardIsTypedAfterIt) {
+    // Letters off the layout: each burst waits for the target to take up new keys, so the
+    // typing lasts while the card still fits on the screen.
+    QString first;
+    for (int i = 0; i < 6; ++i)
+        first += QString::fromUtf8("Съешь же ещё этих мягких французских булок, да выпей чаю. ");
+    first = first.trimmed();
+    const QString second = QStringLiteral("Second dictation.");
+    ParloTesting::BackgroundWhisperServer whisper;
+    whisper.answerInOrder({{first, {}, 200}});
+    whisper.setFallbackAnswer({second, {}, 200});
+    ParloOnBench::Options options;
+    options.whisperServer = whisper.baseUrl();
+    auto parlo = startParlo(options);
+
+    // The first goes to the review card: another client held the keyboard at the release.
+    keyboard_.keyDown(shortcutKey);
+    microphone_.play(speech_->wavPath);
+    Display* menu = XOpenDisplay(nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(XGrabKeyboard(menu, DefaultRootWindow(menu), False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    XSync(menu, False);
+    keyboard_.keyUp(shortcutKey);
+    controls_.waitFor(application(), QStringLiteral("Copy"), QStringLiteral("push button"), 15000);
+    XUngrabKeyboard(menu, CurrentTime);
+    XCloseDisplay(menu);
+    pause(500);
+
+    target_->focus(QStringLiteral("area"));
+    // Handing the keyboard back after an edit asks again whether the field takes text.
+    click(QStringLiteral("Edit"));
+    click(QStringLiteral("Done"));
+    waitUntil(
+        [&] { return !showing().contains(QStringLiteral("\"Insert at Cursor\" (disabled)")); },
+        10000, QStringLiteral("Insert at Cursor to be enabled once the grab ended"));
+    click(QStringLiteral("Insert at Cursor"));
+    waitUntil([&] { return !target_->field(QStringLiteral("area")).text.isEmpty(); }, 10000,
+              QStringLiteral("the review card's text to start arriving"));
+    keyboard_.keyDown(shortcutKey);
+    microphone_.startPlaying(speech_->wavPath);
+    pause(700);
+    keyboard_.keyUp(shortcutKey);
+    const int typedWhenReleased = int(target_->field(QStringLiteral("area")).text.size());
+    EXPECT_LT(typedWhenReleased, first.size()) << "the first insertion ended before the release";
+
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text.endsWith(second); }, 30000,
+              QStringLiteral("the second dictation to arrive"));
+    pause(500);
+    const QString area = target_->field(QStringLiteral("area")).text;
+    ASSERT_TRUE(area.endsWith(u' ' + second)) << area.toStdString();
+    EXPECT_EQ(area.count(second), 1) << area.toStdString();
+    // The shortcut is Right Ctrl, a modifier: the burst of keys in flight when it went down
+    // may have acted as shortcuts in the target. Anything else of the first text is there, in
+    // order, and nothing of the second inside it.
+    const QString typedFirst = area.chopped(second.size() + 1);
+    qsizetype same = 0;
+    while (same < typedFirst.size() && typedFirst[same] == first[same])
+        ++same;
+    const qsizetype missing = first.size() - typedFirst.size();
+    EXPECT_TRUE(missing >= 0 && missing <= Parlo::TypingChunks::maximumUnits &&
+                first.mid(same + missing) == typedFirst.mid(same))
+        << area.toStdString();
 }
 
 // Where a dictation stands when parlo is killed.

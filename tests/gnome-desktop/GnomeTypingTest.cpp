@@ -88,7 +88,12 @@ protected:
         const QString kept = QStringLiteral("Kept ");
         TyperRuns::type(*typer_, kept);
         const QString unicode = QString::fromUtf8("Grüße — ✓ 日本");
+        QElapsedTimer typing;
+        typing.start();
         TyperRuns::type(*typer_, unicode);
+        // Four pastes, each waiting until the application has read the text: what the
+        // toolkit needs between Ctrl+V and reading the clipboard.
+        RecordProperty("typing_with_four_pastes_ms", int(typing.elapsed()));
         EXPECT_EQ(arrived(kept + unicode).toStdString(), (kept + unicode).toStdString());
         EXPECT_EQ(pastedByWayland(QStringLiteral("text/plain")), "the user's clipboard");
         EXPECT_EQ(pastedByWayland(secondFormat), "second format");

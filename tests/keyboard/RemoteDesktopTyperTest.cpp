@@ -1,7 +1,10 @@
 #include "FakePortal.h"
 #include "TyperRuns.h"
 
+#include "Parlo/platform/typer/TypingStopped.h"
+#include "Parlo/platform/typer/portal/ClipboardOffer.h"
 #include "Parlo/platform/typer/portal/RemoteDesktopTyper.h"
+#include "Parlo/platform/typer/portal/SavedClipboard.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "ParloCore/dictation/SystemClock.h"
 
@@ -47,13 +50,17 @@ Keysyms operator+(Keysyms a, const Keysyms& b) {
 }
 
 // The portal typer against the fake RemoteDesktop portal on the test's private session bus; the
-// layout has printable ASCII only.
+// layout has printable ASCII only. The pasting application reads the clipboard `readDelay`
+// after each Ctrl+V reached the portal.
 class PortalTyping : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(portal_.running());
+        clipboard()->clear();
         QObject::connect(clipboard(), &QClipboard::dataChanged, &watch_,
                          [this] { clipboardTexts_.append(clipboard()->text()); });
+        QObject::connect(&poll_, &QTimer::timeout, &watch_, [this] { takeKeysyms(); });
+        poll_.start(2);
     }
     void TearDown() override { QObject::disconnect(clipboard(), nullptr, &watch_, nullptr); }
 
@@ -67,7 +74,36 @@ protected:
     QStringList calls() {
         return portal_.control(QStringLiteral("Calls")).arguments()[0].toStringList();
     }
-    Keysyms keysyms() { return portal_.takeKeysyms(); }
+    Keysyms keysyms() {
+        takeKeysyms();
+        return std::exchange(keysyms_, {});
+    }
+    void takeKeysyms() {
+        for (const auto& key : portal_.takeKeysyms()) {
+            keysyms_.push_back(key);
+            if (key.first == XKB_KEY_Control_L)
+                control_ = key.second != 0;
+            if (control_ && key.second && (key.first == XKB_KEY_v || key.first == XKB_KEY_V))
+                QTimer::singleShot(readDelay, &watch_, [this] {
+                    pasted_.append(clipboard()->text());
+                    if (afterRead_)
+                        afterRead_();
+                });
+        }
+    }
+
+    std::optional<Parlo::TypingStopped> stopOf(const QString& text) {
+        typer_.setTerminalTarget(false);
+        return ParloTesting::TyperRuns::stopOf(typer_, text);
+    }
+    void setUsersClipboard(const QString& text) {
+        clipboard()->setText(text);
+        clipboardTexts_.clear();
+    }
+
+    std::chrono::milliseconds readDelay{30};
+    QStringList pasted_;
+    std::function<void()> afterRead_;
 
     FakePortal portal_{{}, QStringLiteral(FAKE_REMOTE_DESKTOP_TEMPLATE)};
     ParloCore::SystemClock clock_;
@@ -76,6 +112,9 @@ protected:
         [] { return [](unsigned long keysym) { return keysym >= 0x20 && keysym <= 0x7e; }; },
         clock_};
     QObject watch_;
+    QTimer poll_;
+    Keysyms keysyms_;
+    bool control_ = false;
     QStringList clipboardTexts_;
 };
 
@@ -107,6 +146,7 @@ TEST_F(PortalTyping, PastesWhatTheLayoutLacksAndRestoresTheUsersClipboard) {
                              taps(QStringLiteral(" ")) + paste());
     const QStringList pasted{QString::fromUtf8("üß"), QString::fromUtf8("—"),
                              QString::fromUtf8("✓"), QString::fromUtf8("日本")};
+    EXPECT_EQ(pasted_, pasted);
     EXPECT_EQ(clipboardTexts_, pasted + QStringList{QStringLiteral("the user's text")});
     const QMimeData* now = clipboard()->mimeData();
     ASSERT_NE(now, nullptr);
@@ -129,6 +169,119 @@ TEST_F(PortalTyping, PastesOnlyOnceTheDesktopHasAskedTheClipboardForItsFormats) 
     type(QString::fromUtf8("a✓"));
     EXPECT_EQ(whenAsked, taps(QStringLiteral("a")));
     EXPECT_EQ(keysyms(), paste());
+}
+
+TEST_F(PortalTyping, APasteWaitsForTheApplicationToReadTheTextAndCarriesTheManagersHint) {
+    setUsersClipboard(QStringLiteral("old"));
+    readDelay = std::chrono::milliseconds(400);
+    QList<QByteArray> hints;
+    QObject::connect(clipboard(), &QClipboard::dataChanged, &watch_, [&] {
+        hints.append(clipboard()->mimeData()->data(
+            QString::fromLatin1(Parlo::ClipboardOffer::managerHintFormat)));
+    });
+    type(QString::fromUtf8("é a ü"));
+    EXPECT_EQ(pasted_, (QStringList{QString::fromUtf8("é"), QString::fromUtf8("ü")}))
+        << "an application that reads late still gets the dictation";
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("old"));
+    EXPECT_EQ(hints, (QList<QByteArray>{"secret", "secret", {}}))
+        << "the user's own clipboard comes back without the hint";
+}
+
+TEST_F(PortalTyping, TheClipboardIsPastedAndGivenBackOnlyWhileItHoldsParlosText) {
+    const QString users = QStringLiteral("the user's clipboard");
+    const QString newCopy = QStringLiteral("NEW-COPY-BY-USER");
+    struct Case {
+        const char* name;
+        QString text;
+        // When the user copies: this long after Parlo's first text went on the clipboard, or
+        // (when negative) as soon as the application has read it.
+        int afterOfferMs;
+        std::optional<QString> typed;
+        QStringList pasted;
+        Keysyms keys;
+    };
+    const Case cases[] = {
+        {"while the desktop takes the text up",
+         QString::fromUtf8("aé"),
+         50,
+         QStringLiteral("a"),
+         {},
+         taps(QStringLiteral("a"))},
+        {"between two pastes",
+         QString::fromUtf8("é a é"),
+         -1,
+         QString::fromUtf8("é a "),
+         {QString::fromUtf8("é")},
+         paste() + taps(QStringLiteral(" a "))},
+        {"after the last paste",
+         QString::fromUtf8("é a"),
+         -1,
+         std::nullopt,
+         {QString::fromUtf8("é")},
+         paste() + taps(QStringLiteral(" a"))},
+    };
+    for (const Case& each : cases) {
+        setUsersClipboard(users);
+        pasted_.clear();
+        bool offered = false;
+        QObject copying;
+        const auto copy = [&] { clipboard()->setText(newCopy); };
+        if (each.afterOfferMs >= 0) {
+            QObject::connect(clipboard(), &QClipboard::dataChanged, &copying, [&] {
+                if (!offered && clipboard()->text() != users) {
+                    offered = true;
+                    QTimer::singleShot(each.afterOfferMs, &copying, copy);
+                }
+            });
+        } else {
+            afterRead_ = [&] {
+                afterRead_ = nullptr;
+                copy();
+            };
+        }
+        const auto stopped = stopOf(each.text);
+        EXPECT_EQ(stopped.has_value(), each.typed.has_value()) << each.name;
+        if (stopped && each.typed) {
+            EXPECT_EQ(stopped->typed(), *each.typed) << each.name;
+            EXPECT_EQ(stopped->reason(), ParloCore::InsertionStop::clipboardTaken) << each.name;
+        }
+        EXPECT_EQ(keysyms(), each.keys) << each.name;
+        EXPECT_EQ(pasted_, each.pasted) << each.name;
+        EXPECT_EQ(clipboard()->text(), newCopy) << each.name << ": the newer copy stays";
+    }
+}
+
+TEST_F(PortalTyping, PastingStopsWhereThePasteCheckSaysSo) {
+    setUsersClipboard(QStringLiteral("old"));
+    int checks = 0;
+    typer_.setPasteCheck([&]() -> std::optional<ParloCore::InsertionStop> {
+        if (++checks == 2)
+            return ParloCore::InsertionStop::focusMoved;
+        return std::nullopt;
+    });
+    const auto stopped = stopOf(QString::fromUtf8("é a é a"));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->typed(), QString::fromUtf8("é a "));
+    EXPECT_EQ(stopped->reason(), ParloCore::InsertionStop::focusMoved);
+    EXPECT_EQ(keysyms(), paste() + taps(QStringLiteral(" a ")));
+    EXPECT_EQ(pasted_, QStringList{QString::fromUtf8("é")});
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("old"));
+}
+
+TEST_F(PortalTyping, AClipboardTooLargeToKeepIsNotBorrowed) {
+    auto* huge = new QMimeData;
+    huge->setData(QStringLiteral("application/x-parlo-huge"),
+                  QByteArray(Parlo::SavedClipboard::byteLimit + 1, 'x'));
+    clipboard()->setMimeData(huge);
+    clipboardTexts_.clear();
+    const auto stopped = stopOf(QString::fromUtf8("ab é"));
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->typed(), QStringLiteral("ab "));
+    EXPECT_EQ(stopped->reason(), ParloCore::InsertionStop::clipboardUnsaved);
+    EXPECT_EQ(keysyms(), taps(QStringLiteral("ab ")));
+    EXPECT_TRUE(clipboardTexts_.isEmpty());
+    EXPECT_EQ(clipboard()->mimeData()->data(QStringLiteral("application/x-parlo-huge")).size(),
+              Parlo::SavedClipboard::byteLimit + 1);
 }
 
 TEST_F(PortalTyping, PastesIntoATerminalWithControlShiftV) {

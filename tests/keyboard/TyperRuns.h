@@ -3,7 +3,10 @@
 #include "support/AwaitTask.h"
 
 #include "Parlo/platform/typer/KeyTyper.h"
+#include "Parlo/platform/typer/TypingStopped.h"
 #include "Parlo/typing/TypingChunks.h"
+
+#include <optional>
 
 namespace ParloTesting {
 
@@ -14,6 +17,15 @@ public:
     static void type(Parlo::KeyTyper& typer, const QString& text) {
         auto task = typeChunks(typer, text);
         awaitOrThrow(task);
+    }
+    // How typing `text` stopped part-way, if it did.
+    static std::optional<Parlo::TypingStopped> stopOf(Parlo::KeyTyper& typer, const QString& text) {
+        try {
+            type(typer, text);
+        } catch (const Parlo::TypingStopped& stopped) {
+            return stopped;
+        }
+        return std::nullopt;
     }
     static void pressBackspaces(Parlo::KeyTyper& typer, int count) {
         auto task = backspaces(typer, count);

@@ -267,6 +267,30 @@ TEST_F(MirrorHostilityTest, farFutureAndFarPastInstantsDoNotStopLaterEdits) {
               (QList<QStringList>{{QStringLiteral("Now")}, {QStringLiteral("Present")}}));
 }
 
+TEST_F(MirrorHostilityTest, aDatabaseWithMoreRowsThanATableHoldsFillsItOnlyToItsBound) {
+    Computer first;
+    ASSERT_TRUE(startedAndSettled({&first}));
+    const int offered = StoreMirror::maxRecordsPerTable + 200;
+    remote(QStringLiteral("INSERT INTO parlo_dictionary_entry (id, \"term\", \"normalizedTerm\", "
+                          "\"createdAt\", \"updatedAt\", changed_at, device) SELECT "
+                          "gen_random_uuid(), 'term ' || n, '', 1, 1, 1, gen_random_uuid() FROM "
+                          "generate_series(1, $1::int) AS n"),
+           {QString::number(offered)});
+    remote(QStringLiteral("NOTIFY parlo_changes"));
+    ASSERT_TRUE(spinUntil(
+        [&] { return first.context().count<DictionaryEntry>() >= StoreMirror::maxRecordsPerTable; },
+        60000));
+    waitMs(500);
+    EXPECT_EQ(first.context().count<DictionaryEntry>(), StoreMirror::maxRecordsPerTable);
+    EXPECT_EQ(first.mirror->status(), StoreMirror::Status::connected);
+
+    // Room made locally is room for what the server sends next.
+    first.context().remove(first.entry(QStringLiteral("term 1")));
+    ASSERT_TRUE(spinUntil([&] { return first.settled(); }));
+    writeTerm(QStringLiteral("after the bound"));
+    EXPECT_TRUE(spinUntil([&] { return first.entry(QStringLiteral("after the bound")); }));
+}
+
 TEST(MirrorTransportTest, aDatabaseElsewhereNeedsAVerifiedCertificateUnlessTheUserChose) {
     QTemporaryDir folder;
     const QString serviceFile = folder.filePath(QStringLiteral("pg_service.conf"));
@@ -288,6 +312,15 @@ TEST(MirrorTransportTest, aDatabaseElsewhereNeedsAVerifiedCertificateUnlessTheUs
         {"host=localhost,::1\n", "prefer", false},
         {"host=localhost,db.example.com\n", "verify-full", true},
         {"host=/run/postgresql\n", "prefer", false},
+        {"host=127.example.net\n", "verify-full", true},
+        {"host=127.0.0.1.example.net\n", "verify-full", true},
+        {"host=127.44.0.9\n", "prefer", false},
+        {"hostaddr=127.0.0.1\nhost=db.example.com\n", "prefer", false},
+        {"hostaddr=10.0.0.1\nhost=localhost\n", "verify-full", true},
+        {"host=::ffff:127.0.0.1\n", "prefer", false},
+        {"host=::ffff:192.0.2.7\n", "verify-full", true},
+        {"host=::1.example.net\n", "verify-full", true},
+        {"host=LOCALHOST\n", "prefer", false},
         {"dbname=parlo\n", "prefer", false},
     };
     for (const Case& each : cases) {

@@ -173,6 +173,25 @@ TEST(WhisperProtocolTest, NotesOfSoundsThatAreNotSpeechAreNotTyped) {
     }
 }
 
+TEST(WhisperProtocolTest, ThePromptKeepsTheTermsThatFitInWhispersPromptWindow) {
+    using Parlo::WhisperProtocol::estimatedTokens;
+    using Parlo::WhisperProtocol::promptFor;
+    using Parlo::WhisperProtocol::promptTokens;
+    EXPECT_EQ(estimatedTokens(QStringLiteral("Parlo")), 3);
+    EXPECT_EQ(estimatedTokens(QStringLiteral(", ")), 2);
+    EXPECT_EQ(estimatedTokens(QString::fromUtf8("日本")), 6) << "one per byte";
+
+    QStringList terms{QString(500, u'x'), QStringLiteral("Kubernetes")};
+    for (int i = 0; i < 1000; ++i)
+        terms.append(QStringLiteral("Term%1").arg(i));
+    const QString prompt = promptFor(terms);
+    EXPECT_LE(estimatedTokens(prompt), promptTokens);
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Kubernetes, Term0, Term1, ")))
+        << "a term too long for the window leaves room for the rest";
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Term999")));
+    EXPECT_EQ(promptFor({}), QString());
+}
+
 TEST(WhisperClientTest, ServerThatIsNotThereDoesNotAnswer) {
     StandInWhisperServer server;
     const QUrl address = server.baseUrl();

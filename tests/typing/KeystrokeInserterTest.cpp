@@ -617,6 +617,27 @@ TEST_F(KeystrokeInserterTest, StopsWhenATabOrLineBreakMovesFocus) {
     EXPECT_EQ(field, QStringLiteral("one\ttwo"));
 }
 
+TEST_F(KeystrokeInserterTest, RefusesASecondTypingWhileOneRuns) {
+    playField();
+    bool held = true;
+    typer.heldModifier = [&] { return held; };
+    Finished first;
+    finish(inserter.insert(QStringLiteral("first")), first);
+    ASSERT_FALSE(first.done) << "the first waits for the modifier to come up";
+
+    const Finished second = insert(QStringLiteral("second"));
+    EXPECT_EQ(second.error, QStringLiteral("Another insertion is still being typed."));
+    EXPECT_EQ(undoOutcome(), ParloCore::UndoOutcome::refused);
+    EXPECT_TRUE(typer.chunks.isEmpty());
+
+    held = false;
+    runUntil(first);
+    EXPECT_EQ(first.typed, QStringLiteral("first"));
+    EXPECT_EQ(field, QStringLiteral("first"));
+    EXPECT_EQ(type(QStringLiteral(" then")).typed, QStringLiteral(" then"));
+    EXPECT_EQ(typer.typings, 0);
+}
+
 TEST_F(KeystrokeInserterTest, NoFreeKeyKeepsWhatWasTyped) {
     playField();
     typer.failChunk = [](const QString& chunk) { return chunk.contains(QChar(0x3a9)); };

@@ -4,6 +4,7 @@
 #include "portal/RemoteDesktopTyper.h"
 #include "wayland/VirtualKeyboardTyper.h"
 #include "x11/LayoutKeys.h"
+#include "x11/ModifierKeys.h"
 #include "x11/XTestTyper.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,12 @@ std::unique_ptr<KeyTyper> makeTyper(TyperBackend backend, X11Display& display,
                 auto layout = std::make_shared<LayoutKeys>(LayoutKeys::read(display.get(), {}));
                 return [layout](unsigned long keysym) { return layout->find(keysym) != nullptr; };
             },
-            clock);
+            clock,
+            // XWayland's keyboard state: the keys held while an X window has focus.
+            [&display] {
+                Display* x = display.get();
+                return x && ModifierKeys::anyDown(x, ModifierKeys::codes(x));
+            });
     case TyperBackend::virtualKeyboard:
         return std::make_unique<VirtualKeyboardTyper>(clock);
     case TyperBackend::xtest:

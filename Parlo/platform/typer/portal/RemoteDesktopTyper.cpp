@@ -1,21 +1,22 @@
 #include "RemoteDesktopTyper.h"
 
 #include "ClipboardOffer.h"
+#include "Parlo/platform/typer/TypingStopped.h"
 #include "Parlo/platform/typer/x11/UnicodeKeysyms.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <xkbcommon/xkbcommon.h>
 
 namespace Parlo {
 
 RemoteDesktopTyper::RemoteDesktopTyper(const QDBusConnection& bus, LayoutReader layout,
-                                       ParloCore::Clock& clock)
+                                       ParloCore::Clock& clock, HeldTest modifierHeld)
     : session_(bus)
     , readLayout_(std::move(layout))
-    , clock_(clock) {}
+    , clock_(clock)
+    , modifierHeld_(std::move(modifierHeld)) {}
 
 QCoro::Task<> RemoteDesktopTyper::prepare(QString) {
     co_await session_.ensureStarted();
@@ -42,6 +43,7 @@ QCoro::Task<> RemoteDesktopTyper::typeChunk(QString chunk) {
     co_await session_.ensureStarted();
     if (!onLayout_)
         onLayout_ = readLayout_();
+    QString typed;
     QString pasteRun;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, chunk);
     for (qsizetype start = 0, end = graphemes.toNextBoundary(); end != -1;
@@ -53,13 +55,15 @@ QCoro::Task<> RemoteDesktopTyper::typeChunk(QString chunk) {
             continue;
         }
         if (!pasteRun.isEmpty()) {
-            co_await paste(pasteRun);
+            co_await paste(pasteRun, typed);
+            typed += pasteRun;
             pasteRun.clear();
         }
         tap(*keysym);
+        typed += character;
     }
     if (!pasteRun.isEmpty())
-        co_await paste(pasteRun);
+        co_await paste(pasteRun, typed);
     co_await session_.confirmKeysyms();
 }
 
@@ -68,13 +72,42 @@ void RemoteDesktopTyper::tap(unsigned long keysym) {
     session_.sendKeysym(keysym, false);
 }
 
-QCoro::Task<> RemoteDesktopTyper::paste(QString text) {
-    // Keys before the paste reach the application first; the clipboard changes only after the
-    // previous paste had time to read it.
+QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
+    // Keys before the paste reach the application first.
     co_await session_.confirmKeysyms();
-    if (!saved_)
-        saved_ = SavedClipboard::take();
+    if (!saved_) {
+        std::optional<SavedClipboard> saved = co_await SavedClipboard::take(clock_);
+        if (!saved)
+            throw TypingStopped(typed, ParloCore::InsertionStop::clipboardUnsaved);
+        saved_ = std::move(saved);
+    } else if (!offerHolds()) {
+        // The user copied something after the last paste: it stays.
+        throw TypingStopped(typed, ParloCore::InsertionStop::clipboardTaken);
+    }
     co_await offer(text);
+    if (!offerHolds())
+        throw TypingStopped(typed, ParloCore::InsertionStop::clipboardTaken);
+    // Saving and the desktop's take-up took a while: the check comes right before the keys.
+    if (pasteCheck_) {
+        if (const auto stop = pasteCheck_())
+            throw TypingStopped(typed, *stop);
+    }
+    const int readsBefore = offer_->textReads();
+    sendPasteKeys();
+    co_await session_.confirmKeysyms();
+    co_await offerRead(readsBefore);
+}
+
+QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
+    offer_ = new ClipboardOffer(text);
+    QGuiApplication::clipboard()->setMimeData(offer_, QClipboard::Clipboard);
+    // Gone when another program took the clipboard meanwhile: then nothing is worth waiting for.
+    for (auto waited = std::chrono::milliseconds(0);
+         offer_ && !offer_->asked() && waited < takeUpPatience; waited += takeUpPoll)
+        co_await clock_.sleep(takeUpPoll);
+}
+
+void RemoteDesktopTyper::sendPasteKeys() {
     session_.sendKeysym(XKB_KEY_Control_L, true);
     if (terminal_)
         session_.sendKeysym(XKB_KEY_Shift_L, true);
@@ -82,17 +115,17 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text) {
     if (terminal_)
         session_.sendKeysym(XKB_KEY_Shift_L, false);
     session_.sendKeysym(XKB_KEY_Control_L, false);
-    co_await session_.confirmKeysyms();
-    co_await clock_.sleep(pasteSettle);
 }
 
-QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
-    const QPointer<ClipboardOffer> offered = new ClipboardOffer(text);
-    QGuiApplication::clipboard()->setMimeData(offered, QClipboard::Clipboard);
-    // Gone when another program took the clipboard meanwhile: then nothing is worth waiting for.
+QCoro::Task<> RemoteDesktopTyper::offerRead(int readsBefore) {
     for (auto waited = std::chrono::milliseconds(0);
-         offered && !offered->asked() && waited < takeUpPatience; waited += takeUpPoll)
+         offer_ && offer_->textReads() <= readsBefore && waited < readPatience;
+         waited += takeUpPoll)
         co_await clock_.sleep(takeUpPoll);
+}
+
+bool RemoteDesktopTyper::offerHolds() const {
+    return offer_ && QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard) == offer_.data();
 }
 
 QCoro::Task<> RemoteDesktopTyper::pressBackspace(int count) {
@@ -103,16 +136,17 @@ QCoro::Task<> RemoteDesktopTyper::pressBackspace(int count) {
 }
 
 void RemoteDesktopTyper::finish() {
-    if (saved_) {
+    if (saved_ && offerHolds())
         saved_->restore();
-        saved_.reset();
-    }
+    saved_.reset();
+    offer_ = nullptr;
+    pasteCheck_ = nullptr;
     onLayout_ = nullptr;
     terminal_ = false;
 }
 
 bool RemoteDesktopTyper::modifierHeld() {
-    return false;
+    return modifierHeld_ && modifierHeld_();
 }
 
 QCoro::Task<bool> RemoteDesktopTyper::catchUp() {

@@ -5,7 +5,10 @@
 #include "RemoteDesktopSession.h"
 #include "SavedClipboard.h"
 
+#include "ClipboardOffer.h"
 #include <QDBusConnection>
+
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -19,33 +22,46 @@ namespace Parlo {
 // finishes. Upper case needs no Shift from here: the compositor finds the key and level of each
 // keysym and sets the modifiers that level needs.
 //
+// The clipboard is borrowed only while it is Parlo's: the user's clipboard is saved before the
+// first paste (a clipboard that cannot be saved is not borrowed, and typing stops there); Ctrl+V
+// goes only while Parlo's own text still holds the clipboard, and the saved clipboard comes back
+// only then, so a copy the user made meanwhile is neither pasted nor overwritten. The clipboard
+// changes again once the pasting application has read the text, or after `readPatience`.
+//
 // The portal's session is asked for at the first typing and kept for the run (the desktop asks
 // the user once per session); a refused or closed session makes the typing fail, and the next
-// typing asks again. The portal tells nothing of other keyboards: `modifierHeld` is always false
-// and `otherKeyPresses` unknown. Main thread only; needs a QGuiApplication.
+// typing asks again. The portal tells nothing of other keyboards: held modifiers are what
+// `HeldTest` reads (XWayland's keyboard state), and `otherKeyPresses` is unknown. Main thread
+// only; needs a QGuiApplication.
 class RemoteDesktopTyper final : public KeyTyper {
 public:
     // Whether a keysym has a key on the current layout.
     using LayoutTest = std::function<bool(unsigned long keysym)>;
     // Reads the current layout; called once per typing.
     using LayoutReader = std::function<LayoutTest()>;
+    // Whether a modifier key is down now, as far as the session lets Parlo see.
+    using HeldTest = std::function<bool()>;
 
-    // The pasting application reads the clipboard after the keys reached it: the clipboard is
-    // changed again only this long after a paste.
-    static constexpr std::chrono::milliseconds pasteSettle{250};
+    // The pasting application reads the clipboard some time after the keys reached it: the
+    // clipboard changes again once it has, or after this long.
+    static constexpr std::chrono::milliseconds readPatience{2000};
     // The desktop offers the pasted text to applications only after it has asked the clipboard
     // for its formats: a paste waits until it did, or this long at most.
     static constexpr std::chrono::milliseconds takeUpPatience{300};
     static constexpr std::chrono::milliseconds takeUpPoll{5};
 
-    RemoteDesktopTyper(const QDBusConnection& bus, LayoutReader layout, ParloCore::Clock& clock);
+    RemoteDesktopTyper(const QDBusConnection& bus, LayoutReader layout, ParloCore::Clock& clock,
+                       HeldTest modifierHeld = {});
 
     void setTerminalTarget(bool terminal) override { terminal_ = terminal; }
+    void setPasteCheck(PasteCheck check) override { pasteCheck_ = std::move(check); }
     // Starts the portal session on first use; throws ServiceError when the user refuses it.
     QCoro::Task<> prepare(QString text) override;
+    // Throws TypingStopped before a paste that must not go: the paste check says so, the user's
+    // clipboard could not be saved, or another program took the clipboard.
     QCoro::Task<> typeChunk(QString chunk) override;
     QCoro::Task<> pressBackspace(int count) override;
-    // Puts the user's clipboard back when the typing borrowed it.
+    // Puts the user's clipboard back when the typing borrowed it and it is still Parlo's.
     void finish() override;
     bool modifierHeld() override;
     // Waits for the portal to have handled every key: false, since only the portal is known to
@@ -60,16 +76,25 @@ private:
     // it must be pasted.
     std::optional<unsigned long> keysymOnLayout(const QString& character) const;
     void tap(unsigned long keysym);
-    QCoro::Task<> paste(QString text);
+    // Pastes `text` after `typed`, the part of the chunk that went out before it.
+    QCoro::Task<> paste(QString text, QString typed);
     // Puts `text` on the clipboard and waits until the desktop has taken it up.
     QCoro::Task<> offer(QString text);
+    void sendPasteKeys();
+    // Waits until the pasting application has read the offer `readsBefore` times and more.
+    QCoro::Task<> offerRead(int readsBefore);
+    // Whether the last offer still holds the clipboard.
+    bool offerHolds() const;
 
     RemoteDesktopSession session_;
     LayoutReader readLayout_;
     LayoutTest onLayout_;
     ParloCore::Clock& clock_;
+    HeldTest modifierHeld_;
+    PasteCheck pasteCheck_;
     bool terminal_ = false;
     std::optional<SavedClipboard> saved_;
+    QPointer<ClipboardOffer> offer_;
 };
 
 } // namespace Parlo

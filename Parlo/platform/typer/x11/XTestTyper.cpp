@@ -1,5 +1,6 @@
 #include "XTestTyper.h"
 
+#include "ModifierKeys.h"
 #include "Parlo/platform/x11/X11Display.h"
 #include "ParloCore/dictation/ServiceError.h"
 #include "UnicodeKeysyms.h"
@@ -55,7 +56,7 @@ QCoro::Task<> XTestTyper::prepare(QString text) {
     for (const auto& slot : slots_)
         spareCodes.insert(slot.code);
     layout_ = LayoutKeys::read(display_.get(), spareCodes);
-    preparedModifiers_ = modifierCodes();
+    preparedModifiers_ = ModifierKeys::codes(display_.get());
     auto burst = nextBurst(upcoming_, 0);
     if (!burst.missing.empty())
         co_await bind(std::move(burst.missing), std::move(burst.needed));
@@ -72,22 +73,8 @@ bool XTestTyper::modifierHeld() {
     Display* display = display_.get();
     if (!display)
         return false;
-    const auto codes = preparedModifiers_ ? *preparedModifiers_ : modifierCodes();
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    return std::any_of(codes.begin(), codes.end(),
-                       [&](unsigned char code) { return keys[code / 8] & (1 << (code % 8)); });
-}
-
-std::vector<unsigned char> XTestTyper::modifierCodes() {
-    std::vector<unsigned char> codes;
-    if (XModifierKeymap* map = XGetModifierMapping(display_.get())) {
-        for (int i = 0; i < 8 * map->max_keypermod; ++i)
-            if (map->modifiermap[i])
-                codes.push_back(map->modifiermap[i]);
-        XFreeModifiermap(map);
-    }
-    return codes;
+    return ModifierKeys::anyDown(display, preparedModifiers_ ? *preparedModifiers_
+                                                             : ModifierKeys::codes(display));
 }
 
 QCoro::Task<bool> XTestTyper::catchUp() {

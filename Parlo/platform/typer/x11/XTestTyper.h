@@ -89,7 +89,6 @@ private:
     void unlockCapsLock();
     void relockCapsLock();
     // The keycodes of every modifier key in the server's modifier map.
-    std::vector<unsigned char> modifierCodes();
 
     X11Display& display_;
     ParloCore::Clock& clock_;
