@@ -22,6 +22,7 @@ namespace Parlo {
 class CapturePanel;
 class CaptureViewModel;
 class LocalModelRewriter;
+class ManagedWhisper;
 class RecognitionSettings;
 class WhisperClient;
 
@@ -57,6 +58,7 @@ public:
     LocalModelRewriter& rewriter() const { return *rewriter_; }
     RecognitionSettings& recognition() const { return *recognition_; }
     WhisperClient& whisper() const { return *whisper_; }
+    ManagedWhisper& managedWhisper() const { return *managedWhisper_; }
     WindowActivation& activation() const { return *platform_.activation; }
 
 private:
@@ -70,6 +72,7 @@ private:
     PlatformServices platform_;
     std::unique_ptr<RecognitionSettings> recognition_;
     std::unique_ptr<WhisperClient> whisper_;
+    std::unique_ptr<ManagedWhisper> managedWhisper_;
     std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
     std::shared_ptr<LocalModelRewriter> rewriter_;
     std::unique_ptr<ParloCore::DictationController> controller_;

@@ -13,8 +13,9 @@ namespace Parlo {
 class WhisperModelCatalog {
 public:
     struct Model {
-        QString name; // whisper.cpp's name, e.g. "base.en"
-        QString file; // e.g. "ggml-base.en.bin"
+        QString name;  // whisper.cpp's name, e.g. "base.en"
+        QString title; // short, for Setup
+        QString file;  // e.g. "ggml-base.en.bin"
         qint64 bytes;
         QByteArray sha256; // lower-case hex
     };

@@ -1,6 +1,7 @@
 #include "ParloOnBench.h"
 
 #include "Parlo/speech/RecognitionSettings.h"
+#include "Parlo/speech/WhisperModelCatalog.h"
 #include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/ModelContext.h"
 #include "ParloCore/store/Settings.h"
@@ -62,9 +63,16 @@ void ParloOnBench::prepareStore() const {
     Parlo::RecognitionSettings recognition(
         QDir(bench_.variables().value(QStringLiteral("XDG_CONFIG_HOME")))
             .filePath(QStringLiteral("parlo/recognition.conf")));
-    recognition.setAccurate(!options_.whisperServer.isEmpty());
+    recognition.setAccurate(!options_.whisperServer.isEmpty() ||
+                            !options_.managedWhisperProgram.isEmpty());
+    recognition.setManaged(options_.whisperServer.isEmpty());
     if (!options_.whisperServer.isEmpty())
         recognition.setServerAddress(options_.whisperServer.toString());
+    if (!options_.managedWhisperProgram.isEmpty()) {
+        recognition.setServerProgram(options_.managedWhisperProgram);
+        recognition.setModel(QStringLiteral("base.en"));
+        placeStandInModel();
+    }
     QFile greeted(QDir(storeDirectory()).filePath(QStringLiteral("greeted")));
     if (options_.firstStart)
         greeted.remove();
@@ -76,6 +84,32 @@ void ParloOnBench::prepareStore() const {
     QDir speech(QDir(storeDirectory()).filePath(QStringLiteral("speech")));
     for (const QString& kept : speech.entryList({QStringLiteral("*.cepstral-mean")}, QDir::Files))
         speech.remove(kept);
+}
+
+// A file of the model's exact size that starts as a ggml file does: all the stand-in server
+// reads of it.
+void ParloOnBench::placeStandInModel() const {
+    const auto model = Parlo::WhisperModelCatalog::find(QStringLiteral("base.en"));
+    const QString path =
+        QDir(storeDirectory()).filePath(QStringLiteral("whisper-models/") + model->file);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("lmgg") != 4 || !file.resize(model->bytes))
+        throw BenchError(QStringLiteral("cannot write the stand-in model %1").arg(path));
+}
+
+QString ParloOnBench::managedWhisperLog() const {
+    return QDir(bench_.variables().value(QStringLiteral("XDG_STATE_HOME")))
+        .filePath(QStringLiteral("parlo/whisper-server.log"));
+}
+
+void ParloOnBench::waitForManagedWhisperServer(int timeoutMs) const {
+    waitUntil(
+        [this] {
+            QFile log(managedWhisperLog());
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("listening at");
+        },
+        timeoutMs, QStringLiteral("the Whisper server Parlo runs"));
 }
 
 void ParloOnBench::start() {

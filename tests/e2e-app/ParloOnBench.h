@@ -40,6 +40,9 @@ public:
         bool waitForTrayIcon = true;
         // When set, recognition is "accurate" with the Whisper server at this address.
         QUrl whisperServer;
+        // When set, recognition is "accurate" with the server Parlo runs: this program, with a
+        // stand-in of the base.en model file.
+        QString managedWhisperProgram;
         QStringList dictionaryTerms;
     };
 
@@ -51,6 +54,9 @@ public:
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
     // thing start-up does) unless told not to; throws BenchError.
     void start();
+    // Waits until the Whisper server Parlo runs has said in its log that it listens; throws
+    // BenchError.
+    void waitForManagedWhisperServer(int timeoutMs = 15000) const;
     // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it.
     void stop();
     BenchProcess& process() { return *process_; }
@@ -75,6 +81,8 @@ public:
 
 private:
     void prepareStore() const;
+    void placeStandInModel() const;
+    QString managedWhisperLog() const;
     QStringList windowsOf(const QStringList& searchArguments) const;
 
     DesktopBench& bench_;

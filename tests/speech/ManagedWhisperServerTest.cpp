@@ -1,4 +1,8 @@
 #include "Parlo/speech/ManagedWhisperServer.h"
+#include "PackServer.h"
+#include "Parlo/speech/ManagedWhisper.h"
+#include "Parlo/speech/RecognitionSettings.h"
+#include "Parlo/speech/WhisperClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -191,4 +195,58 @@ TEST(ManagedWhisperServerChild, RunsTheServerUntilKilled) {
     std::printf("server pid %lld\n", static_cast<long long>(server.processId()));
     std::fflush(stdout);
     waitFor([] { return false; }, 60s);
+}
+
+// Setup's two clicks: the model is downloaded, the server starts, and the client is pointed at it
+// once it is ready; a server at the user's address is used as it is.
+TEST_F(ManagedWhisperServerTest, ParloRunsTheServerOnceTheModelIsThereAndLeavesTheUsersAlone) {
+    const QByteArray body = "lmgg" + QByteArray(2048, 'm');
+    PackServer host;
+    host.set(QStringLiteral("models/ggml-base.en.bin"), {body, {}, {}, false});
+    RecognitionSettings settings(folder_.filePath(QStringLiteral("recognition.conf")));
+    settings.setAccurate(true);
+    settings.setServerProgram(standIn);
+    WhisperClient client(RecognitionSettings::defaultServerUrl());
+    auto models = std::make_unique<WhisperModelInstaller>(
+        folder_.filePath(QStringLiteral("models")), host.address(QStringLiteral("models/")),
+        CheckedDownload::Hosts{{QStringLiteral("127.0.0.1")}, {}, true});
+    // The catalog states the real model's size and hash; this one is the stand-in's.
+    WhisperModelInstaller* installer = models.get();
+    ManagedWhisper managed(settings, client,
+                           {std::move(models), std::make_unique<ManagedWhisperServer>(options())});
+    EXPECT_EQ(managed.status(), ManagedWhisper::Status::notInstalled);
+    EXPECT_TRUE(managed.reason().contains(QStringLiteral("isn't downloaded")))
+        << managed.reason().toStdString();
+    EXPECT_FALSE(managed.usable());
+
+    managed.download();
+    EXPECT_EQ(managed.status(), ManagedWhisper::Status::downloading);
+    ASSERT_TRUE(waitFor([&] { return managed.status() != ManagedWhisper::Status::downloading; }));
+    EXPECT_EQ(managed.status(), ManagedWhisper::Status::notInstalled);
+    EXPECT_TRUE(managed.reason().contains(QStringLiteral("Download failed")))
+        << "the catalog's size and hash are not the stand-in's: " << managed.reason().toStdString();
+
+    const auto model = WhisperModelCatalog::find(QStringLiteral("base.en"));
+    QFile placed(installer->pathOf(*model));
+    ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+    placed.write("lmgg");
+    placed.resize(model->bytes);
+    placed.close();
+    managed.refresh();
+    ASSERT_TRUE(waitFor([&] { return managed.status() == ManagedWhisper::Status::ready; }))
+        << managed.reason().toStdString();
+    EXPECT_TRUE(managed.usable());
+    EXPECT_EQ(client.baseUrl(), managed.server().url());
+
+    settings.setManaged(false);
+    settings.setServerAddress(QStringLiteral("127.0.0.1:9100"));
+    EXPECT_EQ(managed.status(), ManagedWhisper::Status::off);
+    EXPECT_EQ(managed.server().state(), ManagedWhisperServer::State::stopped);
+    EXPECT_EQ(client.baseUrl(), QUrl(QStringLiteral("http://127.0.0.1:9100")));
+    EXPECT_TRUE(managed.usable());
+
+    settings.setManaged(true);
+    managed.removeModel();
+    EXPECT_EQ(managed.status(), ManagedWhisper::Status::notInstalled);
+    EXPECT_FALSE(QFile::exists(installer->pathOf(*model)));
 }

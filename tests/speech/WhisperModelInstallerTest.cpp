@@ -17,7 +17,8 @@ namespace {
 const QByteArray modelBody = "lmgg" + QByteArray(4096, 'w');
 
 WhisperModelCatalog::Model madeUpModel() {
-    return {QStringLiteral("tiny.en"), QStringLiteral("ggml-tiny.en.bin"), modelBody.size(),
+    return {QStringLiteral("tiny.en"), QStringLiteral("tiny"), QStringLiteral("ggml-tiny.en.bin"),
+            modelBody.size(),
             QCryptographicHash::hash(modelBody, QCryptographicHash::Sha256).toHex()};
 }
 

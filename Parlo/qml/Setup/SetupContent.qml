@@ -116,13 +116,15 @@ Column {
             }
         }
 
-        Loader {
-            width: parent.width
-            active: content.model.recognition !== null
-            visible: active
+        // A Loader of Qt 6.4 cannot load a bound component; a Repeater's delegate is one.
+        Repeater {
+            model: content.model.recognition !== null ? [content.model.recognition] : []
 
-            sourceComponent: RecognitionRows {
-                recognition: content.model.recognition
+            delegate: RecognitionRows {
+                required property RecognitionSetup modelData
+
+                width: content.width
+                recognition: modelData
             }
         }
 
