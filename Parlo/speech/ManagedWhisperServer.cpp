@@ -165,6 +165,7 @@ void ManagedWhisperServer::checkHealth() {
         }
         healthTimer_.stop();
         sinceReady_.start();
+        log_.append("parlo: ready at " + url_.toEncoded() + '\n');
         setState(State::ready);
     });
 }
@@ -196,6 +197,8 @@ void ManagedWhisperServer::retryLater(const QString& reason) {
         options_.longestRetry,
         std::chrono::milliseconds(options_.firstRetry.count() << std::min(failuresInRow_ - 1, 16)));
     setState(State::failed, reason);
+    log_.append("parlo: " + reason.toUtf8() + " Starting again in " +
+                QByteArray::number(delay.count()) + " ms.\n");
     retryTimer_.start(delay);
 }
 

@@ -18,7 +18,7 @@ namespace Parlo {
 // child ends with Parlo, also when Parlo is killed (the kernel signals it when its parent dies).
 // It counts as ready once it answers its health check and is the only one listening on its port;
 // when it dies it is started again after a delay that doubles up to a bound; its output goes to
-// a bounded log. Main thread only.
+// a bounded log, with a line "parlo: …" when it becomes ready or fails. Main thread only.
 class ManagedWhisperServer : public QObject {
     Q_OBJECT
 

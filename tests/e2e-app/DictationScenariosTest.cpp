@@ -414,8 +414,6 @@ TEST_F(DictationScenarios, AccurateRecognitionThroughTheServerParloRuns) {
     options.managedWhisperProgram = QStringLiteral(STAND_IN_WHISPER_SERVER);
     auto parlo = startParlo(options);
     parlo->waitForManagedWhisperServer();
-    // Parlo's health check of the server comes within its next poll.
-    pause(1000);
     target_->focus(QStringLiteral("area"));
 
     dictateHolding();

@@ -107,7 +107,7 @@ void ParloOnBench::waitForManagedWhisperServer(int timeoutMs) const {
     waitUntil(
         [this] {
             QFile log(managedWhisperLog());
-            return log.open(QIODevice::ReadOnly) && log.readAll().contains("listening at");
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("parlo: ready at");
         },
         timeoutMs, QStringLiteral("the Whisper server Parlo runs"));
 }
@@ -121,6 +121,10 @@ void ParloOnBench::start() {
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     if (!options_.appearance.isEmpty())
         environment.insert(QStringLiteral("PARLO_APPEARANCE"), options_.appearance);
+    // Read by the stand-in Whisper server that Parlo starts.
+    if (options_.managedWhisperDelayMs > 0)
+        environment.insert(QStringLiteral("PARLO_STAND_IN_ANSWER_MS"),
+                           QString::number(options_.managedWhisperDelayMs));
     process_ = &bench_.launch(
         QStringLiteral("parlo"),
         QStringList{QStringLiteral(PARLO_EXECUTABLE_PATH)} + options_.arguments, environment);

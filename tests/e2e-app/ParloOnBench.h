@@ -43,6 +43,8 @@ public:
         // When set, recognition is "accurate" with the server Parlo runs: this program, with a
         // stand-in of the base.en model file.
         QString managedWhisperProgram;
+        // How long that stand-in takes to answer each segment.
+        int managedWhisperDelayMs = 0;
         QStringList dictionaryTerms;
     };
 
@@ -54,7 +56,7 @@ public:
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
     // thing start-up does) unless told not to; throws BenchError.
     void start();
-    // Waits until the Whisper server Parlo runs has said in its log that it listens; throws
+    // Waits until Parlo's log of the Whisper server it runs says the server is ready; throws
     // BenchError.
     void waitForManagedWhisperServer(int timeoutMs = 15000) const;
     // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it.

@@ -3,7 +3,9 @@
 // (its first four bytes "lmgg"), else it says "error: failed to initialize whisper context" and
 // exits with 3; it loads for PARLO_STAND_IN_LOAD_MS milliseconds (200 unless set) before it binds
 // its port; a port it can't bind ends it with 1 after the model loaded; an unknown option prints
-// the usage and exits with 0. It binds with SO_REUSEPORT, as whisper.cpp's HTTP library does.
+// the usage and exits with 0. It answers every segment with "Whisper heard this.", after
+// PARLO_STAND_IN_ANSWER_MS milliseconds when set. It binds with SO_REUSEPORT, as whisper.cpp's HTTP
+// library does.
 #include "StandInWhisperServer.h"
 
 #include <QCoreApplication>
@@ -88,6 +90,9 @@ int main(int argc, char* argv[]) {
     }
     ParloTesting::StandInWhisperServer server(
         ParloTesting::FakeModelRuntime::ListeningSocket{descriptor});
+    server.setFallbackAnswer(
+        {QStringLiteral("Whisper heard this."),
+         std::chrono::milliseconds(qEnvironmentVariableIntValue("PARLO_STAND_IN_ANSWER_MS")), 200});
     std::printf("whisper server listening at http://%s:%d\n", qPrintable(options.host),
                 options.port);
     std::fflush(stdout);
