@@ -6,6 +6,7 @@
 #include "Parlo/platform/PlatformFactory.h"
 #include "Parlo/rewrite/LocalModelRewriter.h"
 #include "Parlo/rewrite/ModelRuntimeAddress.h"
+#include "Parlo/speech/ManagedWhisper.h"
 #include "Parlo/speech/RecognitionSettings.h"
 #include "Parlo/speech/SpeechAnalyzerInput.h"
 #include "Parlo/speech/WhisperClient.h"
@@ -95,10 +96,11 @@ AppController::AppController(ModelContainer& container, QObject* parent)
     });
     recognition_ = std::make_unique<RecognitionSettings>();
     whisper_ = std::make_unique<WhisperClient>(recognition_->serverUrl());
-    connect(recognition_.get(), &RecognitionSettings::serverUrlChanged, whisper_.get(),
-            [this] { whisper_->setBaseUrl(recognition_->serverUrl()); });
+    // Points the client at the user's address, or at Parlo's own server once it is ready.
+    managedWhisper_ = std::make_unique<ManagedWhisper>(*recognition_, *whisper_);
     input->useAccurateRecognition(
-        {[this] { return recognition_->accurate(); }, whisper_.get(), clock_.get(), accurateBound});
+        {[this] { return recognition_->accurate() && managedWhisper_->usable(); }, whisper_.get(),
+         clock_.get(), accurateBound});
 
     platform_ = makePlatformServices(SessionFacts::detect(), *clock_);
     auto inserter = std::make_shared<KeystrokeInserter>(

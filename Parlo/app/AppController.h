@@ -23,6 +23,7 @@ namespace Parlo {
 class CapturePanel;
 class CaptureViewModel;
 class LocalModelRewriter;
+class ManagedWhisper;
 class RecognitionSettings;
 class WhisperClient;
 
@@ -65,6 +66,7 @@ public:
     LocalModelRewriter& rewriter() const { return *rewriter_; }
     RecognitionSettings& recognition() const { return *recognition_; }
     WhisperClient& whisper() const { return *whisper_; }
+    ManagedWhisper& managedWhisper() const { return *managedWhisper_; }
     WindowActivation& activation() const { return *platform_.activation; }
 
 private:
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<RecognitionSettings> recognition_;
     std::unique_ptr<WhisperClient> whisper_;
     std::unique_ptr<ParloCore::HistoryExpiry> historyExpiry_;
+    std::unique_ptr<ManagedWhisper> managedWhisper_;
     std::unique_ptr<ParloCore::SessionHistoryRecorder> recorder_;
     std::shared_ptr<LocalModelRewriter> rewriter_;
     std::unique_ptr<ParloCore::DictationController> controller_;

@@ -28,8 +28,8 @@ WindowDirector::WindowDirector(AppController& app, ParloCore::ModelContainer& co
           app.permissions(), [&app] { return app.monitor().combinationTaken(); }))
     , languages_(std::make_unique<SpeechLanguageInventory>())
     , languageModel_(std::make_unique<LocalModelStatus>(app.rewriter()))
-    , recognition_(std::make_unique<RecognitionSetup>(app.recognition(), app.whisper(),
-                                                      AppController::accurateBound))
+    , recognition_(std::make_unique<RecognitionSetup>(
+          app.recognition(), app.whisper(), app.managedWhisper(), AppController::accurateBound))
     , help_(std::make_unique<HelpWindow>(*permissions_)) {
     platformPermissions_.setHelp([this](Permission permission) { help_->show(permission); });
     connect(&app.monitor(), &ParloCore::ShortcutMonitor::combinationTakenChanged, this, [this] {

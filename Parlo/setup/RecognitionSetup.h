@@ -10,6 +10,7 @@
 
 namespace Parlo {
 
+class ManagedWhisper;
 class RecognitionSettings;
 class WhisperClient;
 
@@ -31,9 +32,23 @@ class RecognitionSetup : public QObject {
     Q_PROPERTY(QVariant serverModel READ serverModel NOTIFY serverChanged)
     // How long after release a segment's server text is waited for.
     Q_PROPERTY(int boundSeconds READ boundSeconds CONSTANT)
+    // Parlo runs whisper.cpp's server itself (else the user runs one at serverAddress).
+    Q_PROPERTY(bool managed READ managed WRITE setManaged NOTIFY managedChanged)
+    // "off", "notInstalled", "downloading", "starting", "ready" or "failed".
+    Q_PROPERTY(QString serverStatus READ serverStatus NOTIFY managedServerChanged)
+    // The status in words: "Ready", "Downloading 42 %", "Failed: …".
+    Q_PROPERTY(QString serverStatusText READ serverStatusText NOTIFY managedServerChanged)
+    Q_PROPERTY(QString serverProgram READ serverProgram NOTIFY managedServerChanged)
+    // The program path the user gave; empty when Parlo looks for it.
+    Q_PROPERTY(QString givenServerProgram READ givenServerProgram NOTIFY managedServerChanged)
+    Q_PROPERTY(QString installHint READ installHint CONSTANT)
+    // The catalog's models as options of a segmented control: {value: name, title: name and size}.
+    Q_PROPERTY(QVariantList models READ models CONSTANT)
+    Q_PROPERTY(QString model READ model WRITE setModel NOTIFY managedServerChanged)
+    Q_PROPERTY(bool modelInstalled READ modelInstalled NOTIFY managedServerChanged)
 
 public:
-    RecognitionSetup(RecognitionSettings& settings, WhisperClient& client,
+    RecognitionSetup(RecognitionSettings& settings, WhisperClient& client, ManagedWhisper& managed,
                      std::chrono::milliseconds bound, QObject* parent = nullptr);
 
     bool accurate() const;
@@ -43,6 +58,23 @@ public:
     bool serverAnswers() const;
     QVariant serverModel() const;
     int boundSeconds() const { return static_cast<int>(bound_.count() / 1000); }
+    bool managed() const;
+    void setManaged(bool managed);
+    QString serverStatus() const;
+    QString serverStatusText() const;
+    QString serverProgram() const;
+    QString givenServerProgram() const;
+    QString installHint() const;
+    QVariantList models() const;
+    QString model() const;
+    void setModel(const QString& name);
+    bool modelInstalled() const;
+
+    // An empty path: Parlo looks for whisper-server itself.
+    Q_INVOKABLE void setServerProgram(const QString& path);
+    Q_INVOKABLE void downloadModel();
+    Q_INVOKABLE void cancelDownload();
+    Q_INVOKABLE void removeModel();
 
     // Accepts only an address on this computer; returns whether it did.
     Q_INVOKABLE bool setServerAddress(const QString& address);
@@ -55,10 +87,13 @@ signals:
     void serverAddressChanged();
     void addressErrorChanged();
     void serverChanged();
+    void managedChanged();
+    void managedServerChanged();
 
 private:
     RecognitionSettings& settings_;
     WhisperClient& client_;
+    ManagedWhisper& managed_;
     std::chrono::milliseconds bound_;
 };
 

@@ -1,5 +1,7 @@
 #include "LanguagePackInstaller.h"
 
+#include "CheckedDownload.h"
+
 #include "LanguageModelConverter.h"
 #include "LanguagePack.h"
 #include "PackArchive.h"
@@ -8,16 +10,12 @@
 #include "ParloCore/dictation/ServiceError.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QCoroThread>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -162,14 +160,7 @@ void LanguagePackInstaller::sweepStaleDownloads() const {
 }
 
 bool LanguagePackInstaller::isAllowed(const QUrl& address, const QStringList& hosts) const {
-    if (!address.isValid() || address.host().isEmpty() || !address.userInfo().isEmpty() ||
-        !hosts.contains(address.host()))
-        return false;
-    if (address.scheme() == u"https")
-        return true;
-    const bool loopback =
-        address.host() == u"localhost" || QHostAddress(address.host()).isLoopback();
-    return allowLoopbackHttp_ && address.scheme() == u"http" && loopback;
+    return CheckedDownload::Hosts{hosts, {}, allowLoopbackHttp_}.allow(address);
 }
 
 QCoro::Task<> LanguagePackInstaller::install(LanguageCatalog::Entry entry, Progress onProgress) {
@@ -255,74 +246,8 @@ QCoro::Task<> LanguagePackInstaller::fetch(LanguageCatalog::Entry entry, QString
 QCoro::Task<> LanguagePackInstaller::download(QUrl address, QStringList hosts,
                                               LanguageCatalog::Piece piece, PackFileWriter* file,
                                               std::function<void(qint64)> onBytes) {
-    QNetworkRequest request(address);
-    request.setTransferTimeout(30'000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    const std::unique_ptr<QNetworkReply> reply(network_.get(request));
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    qint64 received = 0;
-    std::exception_ptr failure;
-    const auto stop = [&](std::exception_ptr error) {
-        failure = std::move(error);
-        reply->abort();
-    };
-    const auto take = [&] {
-        if (failure)
-            return;
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
-        if (received > piece.bytes) {
-            stop(std::make_exception_ptr(ServiceError(QCoreApplication::translate(
-                "LanguagePackInstaller", "The language pack is larger than expected."))));
-            return;
-        }
-        sha256.addData(chunk);
-        try {
-            file->write(chunk.constData(), chunk.size());
-        } catch (...) {
-            stop(std::current_exception());
-            return;
-        }
-        onBytes(chunk.size());
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
-    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& to) {
-        if (isAllowed(to, hosts)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        stop(std::make_exception_ptr(ServiceError(
-            QCoreApplication::translate("LanguagePackInstaller",
-                                        "The language pack server sent Parlo elsewhere (%1); Parlo "
-                                        "fetches packs only from %2.")
-                .arg(to.host(), hosts.join(QStringLiteral(", "))))));
-    });
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!failure && reply->bytesAvailable() > 0)
-        take();
-    if (failure)
-        std::rethrow_exception(failure);
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (status != 0 && status != 200)
-        throw ServiceError(QCoreApplication::translate("LanguagePackInstaller",
-                                                       "The server answered with HTTP status %1.")
-                               .arg(status));
-    if (reply->error() == QNetworkReply::RemoteHostClosedError ||
-        (announced.isValid() && announced.toLongLong() != received))
-        throw ServiceError(
-            QCoreApplication::translate("LanguagePackInstaller", "The download was interrupted."));
-    if (reply->error() != QNetworkReply::NoError)
-        throw ServiceError(reply->errorString());
-    if (received != piece.bytes)
-        throw ServiceError(QCoreApplication::translate("LanguagePackInstaller",
-                                                       "The language pack has the wrong size."));
-    if (sha256.result().toHex() != piece.sha256)
-        throw ServiceError(QCoreApplication::translate(
-            "LanguagePackInstaller", "The language pack is damaged (its checksum is wrong)."));
+    CheckedDownload checked(network_, {hosts, {}, allowLoopbackHttp_});
+    co_await checked.fetch(address, piece.bytes, piece.sha256, file, std::move(onBytes));
 }
 
 } // namespace Parlo

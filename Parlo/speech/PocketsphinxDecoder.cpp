@@ -4,6 +4,7 @@
 #include "EspeakPhonemizer.h"
 #include "IpaToCmuPhones.h"
 #include "ParloCore/dictation/ServiceError.h"
+#include "StartingMean.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -28,18 +29,60 @@ QStringList wordsOf(const QStringList& terms) {
     return words;
 }
 
+// No microphone records exact zeros: a muted source or synthesised speech does. Their log energy
+// is the floor of the scale, which drags the cepstral mean far from any voice, and the next
+// dictation is heard worse. They are heard as the faint noise of a quiet room instead, the same
+// noise every time.
+std::vector<std::int16_t> withNoiseFloor(std::span<const std::int16_t> samples) {
+    std::vector<std::int16_t> heard(samples.begin(), samples.end());
+    std::uint32_t state = 12345;
+    for (auto& sample : heard)
+        if (sample == 0) {
+            state = state * 1103515245u + 12345u;
+            sample = static_cast<std::int16_t>(static_cast<int>((state >> 16) % 5) - 2);
+        }
+    return heard;
+}
+
 } // namespace
 
-PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanFile)
+const PocketsphinxDecoder::SearchOptions& PocketsphinxDecoder::tunedSearch() {
+    // Without the flat pass and with at most 10000 models per frame the final pass stays short;
+    // eight Gaussians per mixture instead of four heard every recording set at least as well
+    // (speech_sweep).
+    static const SearchOptions options = {
+        {"-fwdflat", "no"}, {"-maxhmmpf", "10000"}, {"-topn", "8"}};
+    return options;
+}
+
+PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanFile,
+                                         const SearchOptions& search)
     : pack_(pack)
     , meanFile_(std::move(meanFile)) {
     err_set_logfp(nullptr);
-    const QByteArray hmm = pack.acousticModel.toUtf8();
-    const QByteArray lm = pack.languageModel.toUtf8();
-    const QByteArray dict = pack.dictionary.toUtf8();
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                          "-dict", dict.constData(), "-fwdflat", "no", "-maxhmmpf", "10000",
-                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+    SearchOptions options = {{"-hmm", pack.acousticModel.toUtf8()},
+                             {"-lm", pack.languageModel.toUtf8()},
+                             {"-dict", pack.dictionary.toUtf8()},
+                             {"-samprate", "16000"},
+                             {"-logfn", "/dev/null"}};
+    // pocketsphinx keeps the first of two values for one option, so a later one replaces it here.
+    for (const SearchOptions* layer : {&tunedSearch(), &search})
+        for (const auto& [option, value] : *layer) {
+            const auto same = std::find_if(options.begin(), options.end(), [&](const auto& given) {
+                return given.first == option;
+            });
+            if (same == options.end())
+                options.emplace_back(option, value);
+            else
+                same->second = value;
+        }
+    std::vector<char*> arguments;
+    for (auto& [option, value] : options) {
+        arguments.push_back(option.data());
+        arguments.push_back(value.data());
+    }
+    config_ = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(arguments.size()),
+                             arguments.data(), TRUE);
     if (config_)
         decoder_ = ps_init(config_);
     if (!decoder_) {
@@ -51,10 +94,29 @@ PocketsphinxDecoder::PocketsphinxDecoder(const LanguagePack& pack, QString meanF
                 .arg(pack.language));
     }
     phonemizer_ = std::make_unique<EspeakPhonemizer>(pack.language);
-    if (meanFile_.isEmpty())
+    const char* modelMean = cmd_ln_str_r(config_, "-cmninit");
+    unheardMean_ = StartingMean::forModel(modelMean ? QByteArray(modelMean) : QByteArray())
+                       .value_or(currentMean());
+    nextMeanFile_ = meanFile_;
+    loadMean();
+}
+
+void PocketsphinxDecoder::loadMean() {
+    const auto stored =
+        meanFile_.isEmpty() ? std::nullopt : CepstralMeanFile::read(meanFile_, unheardMean_.size());
+    setMean(stored.value_or(unheardMean_));
+}
+
+void PocketsphinxDecoder::useMeanFile(const QString& meanFile) {
+    nextMeanFile_ = meanFile;
+    if (meanFile == meanFile_ ||
+        (inUtterance_ && (segmentSamples_ > 0 || !finishedSegments_.isEmpty())))
         return;
-    if (const auto stored = CepstralMeanFile::read(meanFile_, currentMean().size()))
-        setMean(*stored);
+    meanFile_ = meanFile;
+    meanToKeep_ = false;
+    loadMean();
+    if (inUtterance_)
+        meanAtSegmentStart_ = meanState();
 }
 
 std::vector<float> PocketsphinxDecoder::currentMean() const {
@@ -161,6 +223,7 @@ QString PocketsphinxDecoder::pronounce(const QString& word) {
 void PocketsphinxDecoder::startUtterance(SegmentSink segments) {
     if (inUtterance_)
         abandonUtterance();
+    useMeanFile(nextMeanFile_);
     finishedSegments_.clear();
     segments_ = std::move(segments);
     segmentAudio_.clear();
@@ -188,7 +251,8 @@ void PocketsphinxDecoder::process(std::span<const std::int16_t> samples) {
 // within sentences, so only a long run of silence counts as a pause, until the segment has
 // grown long: then a short quiet stretch between words ends it.
 void PocketsphinxDecoder::decode(std::span<const std::int16_t> samples) {
-    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    const std::vector<std::int16_t> heard = withNoiseFloor(samples);
+    ps_process_raw(decoder_, heard.data(), heard.size(), FALSE, FALSE);
     quiet_.add(samples);
     if (segments_)
         segmentAudio_.insert(segmentAudio_.end(), samples.begin(), samples.end());

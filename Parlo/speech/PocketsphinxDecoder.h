@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct ps_decoder_s;
@@ -41,15 +42,27 @@ public:
     static constexpr std::size_t longSegmentSamples = 16000 * 5;
     static constexpr std::size_t shortPauseSamples = 16000 / 4;
 
+    // Search settings handed to pocketsphinx as option and value, e.g. {"-lw", "6.5"}.
+    using SearchOptions = std::vector<std::pair<QByteArray, QByteArray>>;
+    // What Parlo decodes with: chosen on recorded speech within the release time.
+    static const SearchOptions& tunedSearch();
+
     // The cepstral mean adapts across utterances (to the microphone), so a result depends a
     // little on what was decoded before. It starts from the estimate in `meanFile` when that
     // holds a valid one (the model's default otherwise); after each utterance the current
-    // estimate is written back there (no file: nothing is kept).
+    // estimate is written back there (no file: nothing is kept). `search` comes after the
+    // pack's files and the tuned settings, so it overrides them.
     // Throws ServiceError when the pack cannot be loaded.
-    explicit PocketsphinxDecoder(const LanguagePack& pack, QString meanFile = {});
+    explicit PocketsphinxDecoder(const LanguagePack& pack, QString meanFile = {},
+                                 const SearchOptions& search = {});
     ~PocketsphinxDecoder();
     PocketsphinxDecoder(const PocketsphinxDecoder&) = delete;
     PocketsphinxDecoder& operator=(const PocketsphinxDecoder&) = delete;
+
+    // Keeps the cepstral mean in `meanFile` from now on (empty: nothing is kept), starting from
+    // the estimate there, or from where a microphone not heard yet starts. Within an utterance
+    // it takes effect only before its first audio; later it waits for the next utterance.
+    void useMeanFile(const QString& meanFile);
 
     // Makes the words of `terms` recognisable, each with a raised weight. The search is rebuilt
     // only when the list differs from the previous call's. Call between utterances.
@@ -78,6 +91,7 @@ private:
     QString endSegment();
     void reportSegment(const QString& hypothesis);
     void decode(std::span<const std::int16_t> samples);
+    void loadMean();
     std::vector<float> currentMean() const;
     void setMean(const std::vector<float>& mean);
     // The cepstral mean with what its next update builds on, saved and restored as a whole.
@@ -96,7 +110,9 @@ private:
     QStringList terms_;
     bool inUtterance_ = false;
     QString meanFile_;
+    QString nextMeanFile_;
     bool meanToKeep_ = false;
+    std::vector<float> unheardMean_; // where a microphone not heard yet starts
     bool segmentHasSpeech_ = false;
     MeanState meanAtSegmentStart_;
     std::size_t segmentSamples_ = 0;

@@ -118,6 +118,8 @@ void PulseCapture::onStreamState() {
     const auto state = pa_stream_get_state(stream_);
     if (state == PA_STREAM_READY) {
         recording_ = true;
+        const char* source = pa_stream_get_device_name(stream_);
+        sourceName_ = source ? QString::fromUtf8(source) : QString();
         reportStarted({});
     } else if (!PA_STREAM_IS_GOOD(state)) {
         noteBreak(PA_ERR_KILLED);

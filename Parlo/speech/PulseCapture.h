@@ -46,6 +46,9 @@ public:
     // Why the recording broke off before stop() (the server went away, the source was removed),
     // as the sound server describes it; empty when it ran until stop(). Reset by start().
     QString interruption() const;
+    // The sound server's name of the source being recorded. Read it only on the sound server's
+    // thread, in the buffer handler: it is set there before the first buffer.
+    const QString& sourceName() const { return sourceName_; }
 
 private:
     static QString describe(int error);
@@ -69,7 +72,8 @@ private:
     Drained onDrained_;
     int channels_ = 1;
     int rate_ = 0;
-    QString interruption_;   // written under the loop's lock
+    QString interruption_; // written under the loop's lock
+    QString sourceName_;
     bool recording_ = false; // the stream became ready and has not been ended by us
     std::uint64_t bytesRead_ = 0;
     std::uint64_t drainTarget_ = 0; // bytes the source had captured when `finish` was called

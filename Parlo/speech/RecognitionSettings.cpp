@@ -1,6 +1,7 @@
 #include "RecognitionSettings.h"
 
 #include "Parlo/rewrite/LoopbackAddress.h"
+#include "WhisperModelCatalog.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -14,6 +15,10 @@ constexpr auto recognitionKey = "recognition";
 constexpr auto accurateValue = "accurate";
 constexpr auto onDeviceValue = "onDevice";
 constexpr auto serverKey = "whisperServer";
+constexpr auto managedKey = "whisperRunByParlo";
+constexpr auto programKey = "whisperServerProgram";
+constexpr auto modelKey = "whisperModel";
+constexpr qsizetype longestPath = 4096;
 } // namespace
 
 QUrl RecognitionSettings::defaultServerUrl() {
@@ -35,6 +40,36 @@ RecognitionSettings::RecognitionSettings(QString filePath, QObject* parent)
     const QString address = file.value(QLatin1String(serverKey)).toString().left(1000);
     if (!address.isEmpty())
         serverUrl_ = LoopbackAddress::parse(address, defaultPort).value_or(defaultServerUrl());
+    managed_ = file.value(QLatin1String(managedKey), address.isEmpty()).toBool();
+    serverProgram_ = file.value(QLatin1String(programKey)).toString().left(longestPath);
+    const QString model = file.value(QLatin1String(modelKey)).toString();
+    if (WhisperModelCatalog::find(model))
+        model_ = model;
+}
+
+void RecognitionSettings::setManaged(bool managed) {
+    if (managed == managed_)
+        return;
+    managed_ = managed;
+    save();
+    emit managedChanged();
+}
+
+void RecognitionSettings::setServerProgram(const QString& path) {
+    const QString trimmed = path.trimmed().left(longestPath);
+    if (trimmed == serverProgram_)
+        return;
+    serverProgram_ = trimmed;
+    save();
+    emit serverProgramChanged();
+}
+
+void RecognitionSettings::setModel(const QString& name) {
+    if (name == model_ || !WhisperModelCatalog::find(name))
+        return;
+    model_ = name;
+    save();
+    emit modelChanged();
 }
 
 void RecognitionSettings::setAccurate(bool accurate) {
@@ -77,6 +112,9 @@ void RecognitionSettings::save() const {
     file.setValue(QLatin1String(recognitionKey),
                   QString::fromLatin1(accurate_ ? accurateValue : onDeviceValue));
     file.setValue(QLatin1String(serverKey), serverUrl_.toString());
+    file.setValue(QLatin1String(managedKey), managed_);
+    file.setValue(QLatin1String(programKey), serverProgram_);
+    file.setValue(QLatin1String(modelKey), model_);
 }
 
 } // namespace Parlo

@@ -10,6 +10,7 @@
 #include "WavEncoding.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -42,13 +43,21 @@ QString SpeechAnalyzerInput::notInstalledMessage(const QString& language) {
         .arg(display);
 }
 
-QString SpeechAnalyzerInput::meanFileFor(const QString& language) {
+QString SpeechAnalyzerInput::meanFileFor(const QString& language, const QString& microphone) {
     // The language comes from the pack's manifest: only a plain BCP 47 tag names a file.
     static const QRegularExpression plainTag(QRegularExpression::anchoredPattern(
         QStringLiteral("[A-Za-z0-9]{1,8}(-[A-Za-z0-9]{1,8})*")));
     if (!plainTag.match(language).hasMatch())
         return {};
-    return InstalledLanguages::userDirectory() + u'/' + language + QStringLiteral(".cepstral-mean");
+    const QString source =
+        microphone.isEmpty()
+            ? QString()
+            : u'.' + QString::fromLatin1(
+                         QCryptographicHash::hash(microphone.toUtf8(), QCryptographicHash::Sha256)
+                             .toHex()
+                             .left(16));
+    return InstalledLanguages::userDirectory() + u'/' + language + source +
+           QStringLiteral(".cepstral-mean");
 }
 
 SpeechRecogniser& SpeechAnalyzerInput::recogniserFor(const LanguagePack& pack) {
@@ -78,8 +87,11 @@ QCoro::Task<> SpeechAnalyzerInput::startListening(QStringList terms, LevelCallba
     // Capture starts at once; audio queues behind the term update in the recogniser.
     ParloCore::Deferred<QString> recording;
     capture_.start(
-        [&recogniser, onLevel = std::move(onLevel), resampler = std::optional<Resampler>()](
-            const float* samples, std::size_t frames, int channels, int rate) mutable {
+        [this, &recogniser, packLanguage = pack->language, onLevel = std::move(onLevel),
+         resampler = std::optional<Resampler>()](const float* samples, std::size_t frames,
+                                                 int channels, int rate) mutable {
+            if (!resampler)
+                recogniser.useMeanFile(meanFileFor(packLanguage, capture_.sourceName()));
             if (onLevel)
                 onLevel(audioLevel(samples, frames, channels));
             if (!resampler)

@@ -52,9 +52,11 @@ public:
     static QString readableTranscript(const QString& hypothesis, const QStringList& terms);
     // "The <name> speech language isn't installed. …" with the language's display name.
     static QString notInstalledMessage(const QString& language);
-    // Where the recogniser of `language` keeps its cepstral mean between runs, next to the
-    // language packs; empty (nothing kept) unless `language` is a plain BCP 47 tag.
-    static QString meanFileFor(const QString& language);
+    // Where the recogniser of `language` keeps its cepstral mean between runs for the sound
+    // server's source `microphone` (none: the one kept before microphones were told apart),
+    // next to the language packs; empty (nothing kept) unless `language` is a plain BCP 47 tag.
+    // A microphone's name shows in the file name only as a hash.
+    static QString meanFileFor(const QString& language, const QString& microphone = {});
 
 private:
     SpeechRecogniser& recogniserFor(const LanguagePack& pack);

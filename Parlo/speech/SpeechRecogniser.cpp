@@ -13,7 +13,7 @@ SpeechRecogniser::SpeechRecogniser(LanguagePack pack, QString meanFile)
     , thread_([this] { run(); }) {}
 
 SpeechRecogniser::~SpeechRecogniser() {
-    requests_.push({Request::Kind::quit, {}, {}, {}, {}, {}});
+    requests_.push({Request::Kind::quit, {}, {}, {}, {}, {}, {}});
     thread_.join();
 }
 
@@ -23,19 +23,24 @@ void SpeechRecogniser::begin(QStringList terms, Started onStarted, SegmentSink s
                     std::move(terms),
                     std::move(onStarted),
                     {},
-                    std::move(segments)});
+                    std::move(segments),
+                    {}});
 }
 
 void SpeechRecogniser::feed(std::vector<std::int16_t> samples) {
-    requests_.push({Request::Kind::audio, std::move(samples), {}, {}, {}, {}});
+    requests_.push({Request::Kind::audio, std::move(samples), {}, {}, {}, {}, {}});
+}
+
+void SpeechRecogniser::useMeanFile(QString meanFile) {
+    requests_.push({Request::Kind::meanFile, {}, {}, {}, {}, {}, std::move(meanFile)});
 }
 
 void SpeechRecogniser::finish(Finished onFinished) {
-    requests_.push({Request::Kind::finish, {}, {}, {}, std::move(onFinished), {}});
+    requests_.push({Request::Kind::finish, {}, {}, {}, std::move(onFinished), {}, {}});
 }
 
 void SpeechRecogniser::cancel() {
-    requests_.push({Request::Kind::cancel, {}, {}, {}, {}, {}});
+    requests_.push({Request::Kind::cancel, {}, {}, {}, {}, {}, {}});
 }
 
 void SpeechRecogniser::run() {
@@ -61,6 +66,10 @@ void SpeechRecogniser::run() {
         case Request::Kind::audio:
             if (decoder)
                 decoder->process(request.samples);
+            break;
+        case Request::Kind::meanFile:
+            if (decoder)
+                decoder->useMeanFile(request.meanFile);
             break;
         case Request::Kind::finish:
             request.onFinished(decoder ? decoder->finishUtterance() : QString());

@@ -36,6 +36,9 @@ public:
     void begin(QStringList terms, Started onStarted, SegmentSink segments = {});
     // 16 kHz mono 16-bit samples.
     void feed(std::vector<std::int16_t> samples);
+    // Where the cepstral mean is kept from now on: each microphone has its own. Called from any
+    // thread, never blocking; applies to the utterance begun last when no audio was fed yet.
+    void useMeanFile(QString meanFile);
     // Decodes everything fed so far, ends the utterance and hands over the lower-case words.
     void finish(Finished onFinished);
     // Ends the utterance, discarding it.
@@ -43,12 +46,13 @@ public:
 
 private:
     struct Request {
-        enum class Kind { begin, audio, finish, cancel, quit } kind;
+        enum class Kind { begin, audio, meanFile, finish, cancel, quit } kind;
         std::vector<std::int16_t> samples;
         QStringList terms;
         Started onStarted;
         Finished onFinished;
         SegmentSink segments;
+        QString meanFile;
     };
 
     void run();

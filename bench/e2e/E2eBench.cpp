@@ -1,7 +1,7 @@
 // The real parlo on the desktop bench: its resident memory and CPU use while idle, and how soon
 // after the shortcut's release a dictation's text reaches the target field, for a short and a
 // long utterance (literal style, so no rewrite is involved), on-device and through a stand-in
-// Whisper server.
+// Whisper server, at an address and run by Parlo itself.
 
 #include "ParloOnBench.h"
 #include "ParloWindows.h"
@@ -252,8 +252,36 @@ void measureAccurate(DesktopBench& bench, TimedDictation& dictation,
             series->first << dictation.run(field, sample->wavPath).firstCharacterMs;
             accurateParlo.waitForPanel(false, 10000);
         }
-    print("e2e_first_char_accurate_3s_ms", median(accurateShort.first), "ms");
-    print("e2e_first_char_accurate_15s_ms", median(accurateLong.first), "ms");
+    print("e2e_first_char_accurate_address_3s_ms", median(accurateShort.first), "ms");
+    print("e2e_first_char_accurate_address_15s_ms", median(accurateLong.first), "ms");
+}
+
+// The same through the server Parlo runs itself (the stand-in program, just as slow), and how
+// long after Parlo's launch that server is ready.
+void measureManaged(DesktopBench& bench, TimedDictation& dictation, const SpeechSample& shortSample,
+                    const SpeechSample& longSample) {
+    ParloOnBench::Options managed;
+    managed.managedWhisperProgram = QStringLiteral(STAND_IN_WHISPER_SERVER);
+    managed.managedWhisperDelayMs = static_cast<int>(accurateServerDelay.count());
+    ParloOnBench managedParlo(bench, managed);
+    const auto launched = std::chrono::steady_clock::now();
+    managedParlo.start();
+    managedParlo.waitForManagedWhisperServer();
+    print("whisper_server_ready_ms",
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched)
+              .count(),
+          "ms");
+    dictation.run(field, shortSample.wavPath);
+    managedParlo.waitForPanel(false, 10000);
+    Series managedShort, managedLong;
+    for (int run = 0; run < runsPerLength; ++run)
+        for (auto [sample, series] :
+             {std::pair{&shortSample, &managedShort}, {&longSample, &managedLong}}) {
+            series->first << dictation.run(field, sample->wavPath).firstCharacterMs;
+            managedParlo.waitForPanel(false, 10000);
+        }
+    print("e2e_first_char_accurate_3s_ms", median(managedShort.first), "ms");
+    print("e2e_first_char_accurate_15s_ms", median(managedLong.first), "ms");
 }
 
 } // namespace
@@ -308,5 +336,6 @@ int main(int argc, char* argv[]) {
         measureWindows(bench, false);
     }
     measureAccurate(bench, dictation, shortSample, longSample);
+    measureManaged(bench, dictation, shortSample, longSample);
     return 0;
 }

@@ -155,6 +155,12 @@ int main(int argc, char* argv[]) {
         SpeechTestData::plainWords(SpeechTestData::recogniseReadable(recogniser, generalAudio, {}));
     print("speech_wer_espeak_pct",
           SpeechTestData::wordErrorRate(SpeechTestData::generalSentences, general), "%");
+    QStringList cardReferences, cardTexts;
+    for (const auto& recording : SpeechTestData::cards()) {
+        cardReferences << recording.reference;
+        cardTexts << SpeechTestData::recognise(recogniser, recording.samples);
+    }
+    print("speech_wer_cards_pct", SpeechTestData::wordErrorRate(cardReferences, cardTexts), "%");
     print("speech_terms_hit",
           SpeechTestData::termHits(SpeechTestData::recogniseReadable(recogniser, termAudio, terms)),
           "hits", 0);

@@ -636,6 +636,19 @@ TEST_F(DictationScenarios, AccurateRecognitionSendsSegmentsWhileSpeakingAndTypes
     }
 }
 
+// Accurate recognition in two clicks: Parlo runs whisper.cpp's server itself (here its
+// stand-in, found where the user gave it) and types what that server heard.
+TEST_F(DictationScenarios, AccurateRecognitionThroughTheServerParloRuns) {
+    ParloOnBench::Options options;
+    options.managedWhisperProgram = QStringLiteral(STAND_IN_WHISPER_SERVER);
+    auto parlo = startParlo(options);
+    parlo->waitForManagedWhisperServer();
+    target_->focus(QStringLiteral("area"));
+
+    dictateHolding();
+    EXPECT_EQ(waitForText(QStringLiteral("area")), QStringLiteral("Whisper heard this."));
+}
+
 // A server that fails every segment: the on-device text is typed and the toast says so.
 TEST_F(DictationScenarios, AccurateRecognitionFallsBackToOnDeviceTextWhenTheServerFails) {
     ParloTesting::BackgroundWhisperServer whisper;

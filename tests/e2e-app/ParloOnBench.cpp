@@ -1,6 +1,7 @@
 #include "ParloOnBench.h"
 
 #include "Parlo/speech/RecognitionSettings.h"
+#include "Parlo/speech/WhisperModelCatalog.h"
 #include "ParloCore/store/DictionaryOperations.h"
 #include "ParloCore/store/ModelContext.h"
 #include "ParloCore/store/Settings.h"
@@ -79,9 +80,16 @@ void ParloOnBench::prepareStore() const {
     Parlo::RecognitionSettings recognition(
         QDir(bench_.variables().value(QStringLiteral("XDG_CONFIG_HOME")))
             .filePath(QStringLiteral("parlo/recognition.conf")));
-    recognition.setAccurate(!options_.whisperServer.isEmpty());
+    recognition.setAccurate(!options_.whisperServer.isEmpty() ||
+                            !options_.managedWhisperProgram.isEmpty());
+    recognition.setManaged(options_.whisperServer.isEmpty());
     if (!options_.whisperServer.isEmpty())
         recognition.setServerAddress(options_.whisperServer.toString());
+    if (!options_.managedWhisperProgram.isEmpty()) {
+        recognition.setServerProgram(options_.managedWhisperProgram);
+        recognition.setModel(QStringLiteral("base.en"));
+        placeStandInModel();
+    }
     QFile greeted(QDir(storeDirectory()).filePath(QStringLiteral("greeted")));
     if (options_.firstStart)
         greeted.remove();
@@ -100,6 +108,32 @@ QString ParloOnBench::executable() {
     return chosen.isEmpty() ? QStringLiteral(PARLO_EXECUTABLE_PATH) : chosen;
 }
 
+// A file of the model's exact size that starts as a ggml file does: all the stand-in server
+// reads of it.
+void ParloOnBench::placeStandInModel() const {
+    const auto model = Parlo::WhisperModelCatalog::find(QStringLiteral("base.en"));
+    const QString path =
+        QDir(storeDirectory()).filePath(QStringLiteral("whisper-models/") + model->file);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("lmgg") != 4 || !file.resize(model->bytes))
+        throw BenchError(QStringLiteral("cannot write the stand-in model %1").arg(path));
+}
+
+QString ParloOnBench::managedWhisperLog() const {
+    return QDir(bench_.variables().value(QStringLiteral("XDG_STATE_HOME")))
+        .filePath(QStringLiteral("parlo/whisper-server.log"));
+}
+
+void ParloOnBench::waitForManagedWhisperServer(int timeoutMs) const {
+    waitUntil(
+        [this] {
+            QFile log(managedWhisperLog());
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("parlo: ready at");
+        },
+        timeoutMs, QStringLiteral("the Whisper server Parlo runs"));
+}
+
 void ParloOnBench::start() {
     if (options_.emptyDataFolder) {
         QDir(storeDirectory()).removeRecursively();
@@ -116,6 +150,10 @@ void ParloOnBench::start() {
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     if (!options_.appearance.isEmpty())
         environment.insert(QStringLiteral("PARLO_APPEARANCE"), options_.appearance);
+    // Read by the stand-in Whisper server that Parlo starts.
+    if (options_.managedWhisperDelayMs > 0)
+        environment.insert(QStringLiteral("PARLO_STAND_IN_ANSWER_MS"),
+                           QString::number(options_.managedWhisperDelayMs));
     logStart_ = QFileInfo(bench_.logDir() + QStringLiteral("/parlo.log")).size();
     process_ = &bench_.launch(QStringLiteral("parlo"),
                               QStringList{executable()} + options_.arguments, environment);

@@ -40,6 +40,11 @@ public:
         bool waitForTrayIcon = true;
         // When set, recognition is "accurate" with the Whisper server at this address.
         QUrl whisperServer;
+        // When set, recognition is "accurate" with the server Parlo runs: this program, with a
+        // stand-in of the base.en model file.
+        QString managedWhisperProgram;
+        // How long that stand-in takes to answer each segment.
+        int managedWhisperDelayMs = 0;
         QStringList dictionaryTerms;
         // Parlo starts as on a new computer: no store, no recognition settings, not greeted; the
         // options above that go into the store or the settings are not applied.
@@ -58,6 +63,9 @@ public:
     // Writes the settings, launches parlo and waits until its tray icon is shown (the last
     // thing start-up does) unless told not to; throws BenchError.
     void start();
+    // Waits until Parlo's log of the Whisper server it runs says the server is ready; throws
+    // BenchError.
+    void waitForManagedWhisperServer(int timeoutMs = 15000) const;
     // Ends parlo with SIGTERM, as a logout does (SIGKILL if it lingers), and waits for it. A line
     // that this run of parlo printed fails the test unless it is a platform message
     // (PlatformMessages.h).
@@ -85,6 +93,8 @@ public:
 private:
     void prepareStore() const;
     static void expectNoMessagesSince(const QString& logPath, qint64 offset);
+    void placeStandInModel() const;
+    QString managedWhisperLog() const;
     QStringList windowsOf(const QStringList& searchArguments) const;
 
     DesktopBench& bench_;

@@ -56,8 +56,17 @@ QByteArray key(const QByteArray& method, const QByteArray& path) {
 
 } // namespace
 
-FakeModelRuntime::FakeModelRuntime() {
-    server_.listen(QHostAddress::LocalHost);
+FakeModelRuntime::FakeModelRuntime(quint16 port) {
+    server_.listen(QHostAddress::LocalHost, port);
+    serve();
+}
+
+FakeModelRuntime::FakeModelRuntime(ListeningSocket socket) {
+    server_.setSocketDescriptor(socket.descriptor);
+    serve();
+}
+
+void FakeModelRuntime::serve() {
     baseUrl_ = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {

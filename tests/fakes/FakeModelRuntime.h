@@ -41,8 +41,16 @@ public:
     // Chooses the answer to a request when it has arrived whole.
     using Responder = std::function<Response(const Request&)>;
 
-    FakeModelRuntime();
+    // On a free port, or on `port`; isListening() tells whether it could be had.
+    explicit FakeModelRuntime(quint16 port = 0);
+    // A socket already bound and listening, e.g. with options QTcpServer does not set.
+    struct ListeningSocket {
+        qintptr descriptor;
+    };
+    explicit FakeModelRuntime(ListeningSocket socket);
     ~FakeModelRuntime() override;
+
+    bool isListening() const { return server_.isListening(); }
 
     QUrl baseUrl() const { return baseUrl_; }
     void respond(const QByteArray& method, const QByteArray& path, Response response);
@@ -58,6 +66,7 @@ public:
     std::vector<Request> requestsTo(const QByteArray& path) const;
 
 private:
+    void serve();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
 

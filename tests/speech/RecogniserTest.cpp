@@ -3,6 +3,7 @@
 #include "SpeechTestData.h"
 
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -175,4 +176,86 @@ TEST(SpeechRecogniser, LongSpeechIsSplitAtShortPauses) {
         SpeechTestData::wordErrorRate(sentences, apart) + 10.0)
         << text.toStdString() << "\n"
         << apart.join(u'|').toStdString();
+}
+
+// A new install, or a microphone Parlo has not heard: the first dictation of every recording set
+// is heard about as well as the same recordings once the decoder has settled on that set.
+TEST(SpeechRecogniser, TheFirstDictationOnAnUnheardMicrophoneIsHeardLikeTheLaterOnes) {
+    const struct {
+        const char* set;
+        std::vector<SpeechTestData::Utterance> recordings;
+    } sets[] = {{"librivox", SpeechTestData::librivox()},
+                {"cards", SpeechTestData::cards()},
+                {"espeak", SpeechTestData::espeak()}};
+    for (const auto& [set, recordings] : sets) {
+        ASSERT_FALSE(recordings.empty()) << set;
+        QStringList references, firsts, later;
+        const auto settled = freshRecogniser();
+        for (const auto& recording : recordings) {
+            references << recording.reference;
+            later << SpeechTestData::recognise(*settled, recording.samples);
+        }
+        for (const auto& recording : recordings)
+            firsts << SpeechTestData::recognise(*freshRecogniser(), recording.samples);
+        EXPECT_LE(SpeechTestData::wordErrorRate(references, firsts),
+                  SpeechTestData::wordErrorRate(references, later) + 3.0)
+            << set << "\n"
+            << firsts.join(u'|').toStdString() << "\n"
+            << later.join(u'|').toStdString();
+    }
+}
+
+namespace {
+
+// Returns once the recogniser has done all asked of it so far, including keeping the mean that
+// follows a finished utterance.
+void settle(SpeechRecogniser& recogniser) {
+    std::promise<QString> started;
+    recogniser.begin({}, [&](QString error) { started.set_value(error); });
+    started.get_future().get();
+    recogniser.cancel();
+}
+
+} // namespace
+
+// A headset and a laptop microphone sound different: each keeps its own mean, and a
+// microphone not heard yet starts where an unheard one starts, not from the other's mean.
+TEST(SpeechRecogniser, EachMicrophoneKeepsItsOwnMean) {
+    QTemporaryDir folder;
+    const QString headset = folder.filePath(QStringLiteral("headset.cepstral-mean"));
+    const QString laptop = folder.filePath(QStringLiteral("laptop.cepstral-mean"));
+    const auto cards = SpeechTestData::cards();
+    const auto librivox = SpeechTestData::librivox();
+    ASSERT_FALSE(cards.empty());
+    ASSERT_FALSE(librivox.empty());
+
+    SpeechRecogniser recogniser(*LanguagePack::systemEnglish(), headset);
+    for (const auto& recording : librivox)
+        SpeechTestData::recognise(recogniser, recording.samples);
+    settle(recogniser);
+    const auto headsetMean = CepstralMeanFile::read(headset, 13);
+    ASSERT_TRUE(headsetMean);
+
+    // The switch is told after the utterance began, before its audio, as the capture does.
+    std::promise<QString> started;
+    recogniser.begin({}, [&](QString error) { started.set_value(error); });
+    started.get_future().get();
+    recogniser.useMeanFile(laptop);
+    recogniser.feed(cards.front().samples);
+    std::promise<QString> finished;
+    recogniser.finish([&](QString text) { finished.set_value(text); });
+    const QString heard = finished.get_future().get();
+    settle(recogniser);
+    EXPECT_EQ(heard, cards.front().reference);
+    EXPECT_EQ(CepstralMeanFile::read(headset, 13), headsetMean) << "the headset's mean is kept";
+    const auto laptopMean = CepstralMeanFile::read(laptop, 13);
+    ASSERT_TRUE(laptopMean);
+    EXPECT_NE(laptopMean, headsetMean);
+
+    SpeechRecogniser unheard(*LanguagePack::systemEnglish(),
+                             folder.filePath(QStringLiteral("new.cepstral-mean")));
+    recogniser.useMeanFile(folder.filePath(QStringLiteral("other.cepstral-mean")));
+    EXPECT_EQ(SpeechTestData::recognise(recogniser, cards.front().samples),
+              SpeechTestData::recognise(unheard, cards.front().samples))
+        << "an unheard microphone starts the same way in a fresh recogniser and a used one";
 }

@@ -56,8 +56,11 @@ std::vector<std::int16_t> readWav(const QString& path) {
     return {};
 }
 
-std::vector<Utterance> librivox() {
-    QFile file(librivoxDir + QStringLiteral("/transcription"));
+namespace {
+
+// A folder of recordings with a transcription file of lines "<s> words </s> (name)".
+std::vector<Utterance> readTranscribed(const QString& folder, const QString& transcription) {
+    QFile file(folder + u'/' + transcription);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     std::vector<Utterance> utterances;
@@ -69,9 +72,27 @@ std::vector<Utterance> librivox() {
                                   .remove(QStringLiteral("<s>"))
                                   .remove(QStringLiteral("</s>"))
                                   .simplified();
-        utterance.samples = readWav(librivoxDir + u'/' + utterance.name + QStringLiteral(".wav"));
+        utterance.samples = readWav(folder + u'/' + utterance.name + QStringLiteral(".wav"));
         utterances.push_back(std::move(utterance));
     }
+    return utterances;
+}
+
+} // namespace
+
+std::vector<Utterance> librivox() {
+    return readTranscribed(librivoxDir, QStringLiteral("transcription"));
+}
+
+std::vector<Utterance> cards() {
+    return readTranscribed(QStringLiteral("/usr/share/pocketsphinx/test/data/cards"),
+                           QStringLiteral("cards.transcription"));
+}
+
+std::vector<Utterance> espeak() {
+    std::vector<Utterance> utterances;
+    for (const QString& sentence : generalSentences)
+        utterances.push_back({sentence, sentence, synthesise(sentence)});
     return utterances;
 }
 

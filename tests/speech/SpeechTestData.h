@@ -28,6 +28,10 @@ extern const TermSentence termSentences[8];
 
 // The LibriVox utterances of pocketsphinx-testdata with their reference transcripts.
 std::vector<Utterance> librivox();
+// The short spoken commands ("ten of clubs") of pocketsphinx-testdata.
+std::vector<Utterance> cards();
+// generalSentences spoken with synthesise().
+std::vector<Utterance> espeak();
 // `text` spoken by espeak-ng (en-us+klatt, 170 wpm, 0.3 s of silence around), 16 kHz mono.
 std::vector<std::int16_t> synthesise(const QString& text);
 std::vector<std::int16_t> readWav(const QString& path);

@@ -8,6 +8,7 @@
 #include "support/StandInWhisperServer.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -324,4 +325,32 @@ TEST(RecognitionSettingsTest, KeepsOnlyAddressesOnThisComputer) {
     Parlo::RecognitionSettings reread(file);
     EXPECT_TRUE(reread.accurate());
     EXPECT_EQ(reread.serverUrl(), QUrl(QStringLiteral("http://127.0.0.1:9100")));
+}
+
+// A new computer gets the server Parlo runs; one whose address was set before Parlo could run a
+// server keeps using that address.
+TEST(RecognitionSettingsTest, RunsItsOwnServerUnlessAnAddressWasSetBefore) {
+    QTemporaryDir folder;
+    const QString fresh = folder.filePath(QStringLiteral("fresh.conf"));
+    {
+        Parlo::RecognitionSettings settings(fresh);
+        EXPECT_TRUE(settings.managed());
+        EXPECT_EQ(settings.model(), QStringLiteral("base.en"));
+        settings.setModel(QStringLiteral("small.en"));
+        settings.setModel(QStringLiteral("../../not-a-model"));
+        settings.setServerProgram(QStringLiteral("  /opt/whisper/bin/whisper-server "));
+    }
+    const Parlo::RecognitionSettings reread(fresh);
+    EXPECT_TRUE(reread.managed());
+    EXPECT_EQ(reread.model(), QStringLiteral("small.en"));
+    EXPECT_EQ(reread.serverProgram(), QStringLiteral("/opt/whisper/bin/whisper-server"));
+
+    const QString earlier = folder.filePath(QStringLiteral("earlier.conf"));
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nrecognition=accurate\nwhisperServer=http://127.0.0.1:9100\n");
+    file.close();
+    const Parlo::RecognitionSettings kept(earlier);
+    EXPECT_FALSE(kept.managed());
+    EXPECT_EQ(kept.serverUrl(), QUrl(QStringLiteral("http://127.0.0.1:9100")));
 }

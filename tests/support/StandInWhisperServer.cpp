@@ -67,8 +67,21 @@ StandInWhisperServer::StandInWhisperServer(Flavour flavour, QString model) {
         };
         runtime_.respond("GET", "/v1/models", {200, QJsonDocument(models).toJson()});
     } else {
-        runtime_.respondWith("POST", "/inference", respond);
+        serveWhisperCpp();
     }
+}
+
+StandInWhisperServer::StandInWhisperServer(FakeModelRuntime::ListeningSocket socket)
+    : runtime_(socket) {
+    serveWhisperCpp();
+    runtime_.respond("GET", "/health", {200, R"({"status":"ok"})"});
+    runtime_.respond("GET", "/", {200, "<html><body>whisper.cpp server</body></html>"});
+}
+
+void StandInWhisperServer::serveWhisperCpp() {
+    runtime_.respondWith("POST", "/inference", [this](const FakeModelRuntime::Request& request) {
+        return answer(request);
+    });
 }
 
 void StandInWhisperServer::answerInOrder(std::vector<Answer> answers) {

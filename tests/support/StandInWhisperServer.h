@@ -45,6 +45,8 @@ public:
 
     explicit StandInWhisperServer(Flavour flavour = Flavour::openAi,
                                   QString model = QStringLiteral("whisper-small.en"));
+    // whisper.cpp's flavour, with its /health and / too, on a socket already listening.
+    explicit StandInWhisperServer(FakeModelRuntime::ListeningSocket socket);
 
     QUrl baseUrl() const { return runtime_.baseUrl(); }
     // The answers to the next uploads, one each, in order; later ones get `fallback`.
@@ -61,6 +63,7 @@ public:
 
 private:
     FakeModelRuntime::Response answer(const FakeModelRuntime::Request& request);
+    void serveWhisperCpp();
 
     FakeModelRuntime runtime_;
     std::deque<Answer> answers_;

@@ -35,6 +35,8 @@ Column {
         visible: health.recognition !== null && health.recognition.accurate
         title: qsTr("Speech (Whisper server)")
         detail: health.recognition === null ? undefined
+              : !health.recognition.serverAnswers && health.recognition.managed
+                ? qsTr("%1 Until then you'll get on-device text.").arg(health.recognition.serverStatusText)
               : !health.recognition.serverAnswers
                 ? qsTr("Not answering at %1 — you'll get on-device text.").arg(health.recognition.serverAddress)
               : health.recognition.serverModel !== undefined

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
 
-// The choice between the instant on-device recogniser and a Whisper server on this computer,
-// and the server's address. An address that is not on this computer is refused with a message
+// The choice between the instant on-device recogniser and a Whisper server on this computer:
+// one Parlo runs itself, or one the user runs at an address. An address that is not on this computer is refused with a message
 // under the field; the field then keeps what was typed until it is corrected.
 Column {
     id: rows
@@ -16,7 +16,7 @@ Column {
         width: parent.width
         title: qsTr("Recognition")
         detail: rows.recognition.accurate
-                ? qsTr("Audio goes only to the Whisper server at the address below, on this computer, and never to disk. A part it hasn't transcribed %1 seconds after you let go is typed as on-device text.").arg(rows.recognition.boundSeconds)
+                ? qsTr("Audio goes only to the Whisper server on this computer, and never to disk. A part it hasn't transcribed %1 seconds after you let go is typed as on-device text.").arg(rows.recognition.boundSeconds)
                 : qsTr("Text is ready the moment you let go.")
     }
 
@@ -36,10 +36,33 @@ Column {
         }
     }
 
+    SettingsRowChrome {
+        width: parent.width
+        topPadding: 0
+        visible: rows.recognition.accurate
+
+        contentItem: SegmentedControl {
+            objectName: "whisperServerControl"
+            label: qsTr("Whisper server")
+            options: [
+                { value: "managed", title: qsTr("Run by Parlo") },
+                { value: "address", title: qsTr("At an address") },
+            ]
+            selection: rows.recognition.managed ? "managed" : "address"
+            onActivated: function(value) { rows.recognition.managed = value === "managed" }
+        }
+    }
+
+    ManagedServerRows {
+        width: parent.width
+        visible: rows.recognition.accurate && rows.recognition.managed
+        recognition: rows.recognition
+    }
+
     SettingsRow {
         objectName: "serverAddressRow"
         width: parent.width
-        visible: rows.recognition.accurate
+        visible: rows.recognition.accurate && !rows.recognition.managed
         title: qsTr("Server address")
         detail: rows.recognition.addressError !== undefined ? rows.recognition.addressError
                                                             : qsTr("On this computer only.")
