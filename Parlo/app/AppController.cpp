@@ -261,6 +261,8 @@ bool AppController::copyLastDictation() {
         return false;
     copyToClipboard(*text);
     return true;
+}
+
 void AppController::undoByCommand() {
     const DictationState& state = controller_->state();
     if (state.is(DictationState::Kind::inserted))

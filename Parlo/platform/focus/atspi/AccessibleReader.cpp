@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QSet>
-#include <unistd.h>
 
 namespace Parlo {
 
@@ -73,13 +72,6 @@ void AccessibleReader::forEachActiveWindow(
         }
         return true;
     });
-}
-
-bool AccessibleReader::isThisProcess(AtspiAccessible* application) {
-    // The bus daemon answers this, not the application.
-    GError* error = nullptr;
-    const auto pid = atspi_accessible_get_process_id(application, &error);
-    return !failed(error) && pid == guint(getpid());
 }
 
 AccessibleId AccessibleReader::idOf(AtspiAccessible* accessible) {

@@ -21,7 +21,6 @@ public:
     // Whether `application` is this process on the accessibility bus.
     static bool isThisProcess(AtspiAccessible* application);
     static AccessibleId idOf(AtspiAccessible* accessible);
-    static bool isThisProcess(AtspiAccessible* application);
     static bool isFocused(AtspiAccessible* accessible);
     // `state` is an AtspiStateType.
     static bool hasState(AtspiAccessible* accessible, int state);
