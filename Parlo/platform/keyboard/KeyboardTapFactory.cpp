@@ -5,8 +5,8 @@
 #include "portal/GlobalShortcutsTap.h"
 #include "x11/X11KeyboardTap.h"
 
-#include <QCoreApplication>
 #include "Parlo/instance/ParloInvocation.h"
+#include <QCoreApplication>
 
 namespace Parlo {
 
