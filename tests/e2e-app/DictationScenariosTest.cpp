@@ -422,6 +422,19 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
     controls_.waitForSettled(application(), QStringLiteral("Insert at Cursor"), pushButton, 15000);
     expectReadable({{label, QStringLiteral("Return Insert · Esc Dismiss · Alt+E Edit · Alt+C Copy "
                                            "· Alt+R Retry · Alt+1, Alt+2, Alt+3 Style")}});
+    // Each button tells a screen reader its key.
+    const QList<AccessibleControl> card = controls_.showing(application());
+    for (const auto& [button, key] :
+         {std::pair{"Edit", "Alt+E"}, std::pair{"Copy", "Alt+C"}, std::pair{"Dismiss", "Esc"},
+          std::pair{"Insert at Cursor", "Return"}}) {
+        EXPECT_TRUE(std::any_of(card.begin(), card.end(),
+                                [&](const AccessibleControl& control) {
+                                    return control.role == pushButton &&
+                                           control.name == QLatin1String(button) &&
+                                           control.description == QLatin1String(key);
+                                }))
+            << button << " in " << AtspiControls::describe(card).toStdString();
+    }
     keyboard_.tap(QStringLiteral("Tab"));
     waitUntil([&] { return target_->field(QStringLiteral("area")).text == "and then\t"; }, 3000,
               QStringLiteral("the stray Tab in the target"));
