@@ -41,6 +41,9 @@ public:
         // When set, recognition is "accurate" with the Whisper server at this address.
         QUrl whisperServer;
         QStringList dictionaryTerms;
+        // Patterns (whole lines) of what this run of parlo is meant to print, such as the
+        // notice of a save that failed; any other line fails the test (see stop()).
+        QStringList expectedMessages;
     };
 
     ParloOnBench(DesktopBench& bench, Options options);
@@ -77,7 +80,7 @@ public:
 
 private:
     void prepareStore() const;
-    static void expectNoMessagesSince(const QString& logPath, qint64 offset);
+    void expectNoMessagesSince(const QString& logPath, qint64 offset) const;
     QStringList windowsOf(const QStringList& searchArguments) const;
 
     DesktopBench& bench_;
