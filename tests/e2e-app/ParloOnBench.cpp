@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace ParloBench {
@@ -41,15 +43,24 @@ void ParloOnBench::stop() {
 }
 
 // The bench appends the output of every parlo started on it to the same log.
-void ParloOnBench::expectNoMessagesSince(const QString& logPath, qint64 offset) {
+void ParloOnBench::expectNoMessagesSince(const QString& logPath, qint64 offset) const {
     QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly) || !log.seek(offset)) {
         ADD_FAILURE() << "parlo's log " << logPath.toStdString() << " cannot be read";
         return;
     }
     for (const QString& message :
-         ParloTesting::unexpectedMessages(QString::fromUtf8(log.readAll())))
-        ADD_FAILURE() << "parlo printed: " << message.toStdString();
+         ParloTesting::unexpectedMessages(QString::fromUtf8(log.readAll()))) {
+        const bool expected =
+            std::any_of(options_.expectedMessages.begin(), options_.expectedMessages.end(),
+                        [&](const QString& pattern) {
+                            return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+                                .match(message)
+                                .hasMatch();
+                        });
+        if (!expected)
+            ADD_FAILURE() << "parlo printed: " << message.toStdString();
+    }
 }
 
 QString ParloOnBench::storeDirectory() const {

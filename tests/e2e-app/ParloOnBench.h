@@ -49,6 +49,9 @@ public:
         // Parlo starts as on a new computer: no store, no recognition settings, not greeted; the
         // options above that go into the store or the settings are not applied.
         bool emptyDataFolder = false;
+        // Patterns (whole lines) of what this run of parlo is meant to print, such as the
+        // notice of a save that failed; any other line fails the test (see stop()).
+        QStringList expectedMessages;
     };
 
     ParloOnBench(DesktopBench& bench, Options options);
@@ -92,7 +95,7 @@ public:
 
 private:
     void prepareStore() const;
-    static void expectNoMessagesSince(const QString& logPath, qint64 offset);
+    void expectNoMessagesSince(const QString& logPath, qint64 offset) const;
     void placeStandInModel() const;
     QString managedWhisperLog() const;
     QStringList windowsOf(const QStringList& searchArguments) const;

@@ -28,13 +28,18 @@ void ParloWindows::openSetup() {
     controls_.waitFor(parloApplication(), QStringLiteral("Shortcut"), QStringLiteral("label"));
 }
 
-void ParloWindows::openLibrary() {
-    // Setup may be taller than the screen: its last rows come into reach with the wheel.
+void ParloWindows::scrollSetup(bool toEnd) {
     const QRect setup = bench_.windowGeometry(parlo_.visibleWindowTitled(setupTitle));
     bench_.runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
                        QString::number(setup.center().x()), QString::number(setup.center().y()),
                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
-                       QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+                       QStringLiteral("--delay"), QStringLiteral("30"),
+                       toEnd ? QStringLiteral("5") : QStringLiteral("4")});
+    pause(300);
+}
+
+void ParloWindows::openLibrary() {
+    scrollSetup(true);
     click(libraryButton);
     controls_.waitFor(parloApplication(), QStringLiteral("Import…"), pushButton);
 }

@@ -25,6 +25,8 @@ public:
 
     // Clicks the tray icon and waits for Setup.
     void openSetup();
+    // Scrolls Setup, which may be taller than the screen, to its end or back to its top.
+    void scrollSetup(bool toEnd);
     // Opens "Dictionary & History" from Setup, scrolled to its end.
     void openLibrary();
     // Closes parlo's window titled `title` with Ctrl+W, as a keyboard user does, and waits

@@ -133,13 +133,16 @@ TEST_F(StoreFaultScenarios, MirrorServerAwayDuringEditsAndKilledMidPushKeepsEver
     there.start();
     ParloWindows windows(*bench_, *here);
     windows.openSetup();
+    windows.scrollSetup(true);
     EXPECT_TRUE(windows.shows(QStringLiteral("Connected"), 15000))
         << windows.showing().toStdString();
+    windows.scrollSetup(false);
 
     // The server goes away; edits on both computers wait for it.
     server.kill();
     windows.click(QStringLiteral("Review before inserting"), QStringLiteral("check box"));
     windows.click(QStringLiteral("Concise"), QStringLiteral("check box"));
+    windows.scrollSetup(true);
     EXPECT_TRUE(windows.shows(QStringLiteral("Offline"), 10000)) << windows.showing().toStdString();
     windows.openLibrary();
     windows.addTerm(QStringLiteral("Quillfeather"));
@@ -230,7 +233,10 @@ TEST_F(StoreFaultScenarios, FullDiskUnderTheDataFolderIsToldKeepsTheStoreWholeAn
         return readColumn(history, "SELECT count(*) FROM TranscriptDraftRecord").value(0).toInt();
     };
 
-    auto parlo = startParlo();
+    ParloOnBench::Options options;
+    // The notice goes to standard error as well as to the desktop.
+    options.expectedMessages = {QStringLiteral("Parlo couldn't save: .*")};
+    auto parlo = startParlo(options);
     EXPECT_FALSE(dictate().isEmpty());
     waitUntil([&] { return sessions() == 1; }, 5000, QStringLiteral("the first dictation saved"));
 
