@@ -177,7 +177,9 @@ void X11KeyboardTap::handleRawKey(int evtype, unsigned keycode, unsigned long ti
     const KeyModel::EventType type = keyMap_.modifierFlag(keycode) ? KeyModel::flagsChanged
                                      : press                       ? KeyModel::keyDown
                                                                    : KeyModel::keyUp;
-    handler_(type, tapEvent(keycode, time)); // already delivered: the verdict cannot apply
+    ParloCore::TapEvent delivered = tapEvent(keycode, time);
+    delivered.delivered = true; // the verdict cannot apply
+    handler_(type, delivered);
     if (!press && heldKey_ && *heldKey_ == keycode)
         releaseHeldKey();
 }
