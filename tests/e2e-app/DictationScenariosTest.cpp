@@ -415,8 +415,18 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
               QStringLiteral("the stray Tab in the target"));
     keyboard_.tap(QStringLiteral("BackSpace"));
 
-    keyboard_.tap(QStringLiteral("alt+c"));
+    // As fast as a typist's, with no gap between the keys: neither Alt nor C may stay down, so
+    // a plain E that follows is the target's letter, not Alt+E.
+    keyboard_.tapAtOnce(QStringLiteral("alt+c"));
     controls_.waitFor(application(), QStringLiteral("Copied"), label);
+    keyboard_.type(QStringLiteral("e"));
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text == "and thene"; }, 3000,
+              QStringLiteral("the plain E in the target"));
+    keyboard_.tap(QStringLiteral("BackSpace"));
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text == "and then"; }, 3000,
+              QStringLiteral("the plain E taken back"));
+    EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+    controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton);
 
     keyboard_.tap(QStringLiteral("alt+2"));
     controls_.waitFor(application(), QStringLiteral("Polished"), heading, 10000);
@@ -435,7 +445,8 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
     EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
 
     // The editor opens on the text as the card shows it, not as it will be fitted to "and then".
-    keyboard_.tap(QStringLiteral("alt+e"));
+    // Alt+E and its Done come as fast as a typist's: neither Alt nor E may stay down.
+    keyboard_.tapAtOnce(QStringLiteral("alt+e"));
     controls_.waitForSettled(application(), QStringLiteral("Done"), pushButton);
     waitUntil(
         [&] {
@@ -445,7 +456,7 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
             });
         },
         5000, QStringLiteral("the editor holding the rewrite as the model gave it"));
-    keyboard_.tap(QStringLiteral("alt+e"));
+    keyboard_.tapAtOnce(QStringLiteral("alt+e"));
     controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton);
     waitUntil([&] { return target_->report().focus == QStringLiteral("area"); }, 5000,
               QStringLiteral("the focus back in the target"));

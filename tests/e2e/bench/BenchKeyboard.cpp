@@ -46,6 +46,11 @@ void BenchKeyboard::tap(const QString& key) const {
     xdotool({QStringLiteral("key"), QStringLiteral("--"), key});
 }
 
+void BenchKeyboard::tapAtOnce(const QString& key) const {
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"),
+             QStringLiteral("--"), key});
+}
+
 void BenchKeyboard::keyDown(const QString& key) const {
     xdotool({QStringLiteral("keydown"), QStringLiteral("--"), key});
 }

@@ -17,6 +17,8 @@ public:
     void type(const QString& text, int delayBetweenKeysMs = 12) const;
     // Presses and releases a key or a combination.
     void tap(const QString& key) const;
+    // The same with no gap at all between its keys' presses and releases, as a fast typist's.
+    void tapAtOnce(const QString& key) const;
     void keyDown(const QString& key) const;
     void keyUp(const QString& key) const;
     // Presses `key`, keeps it down for `milliseconds`, releases it.
