@@ -183,6 +183,17 @@ TEST_F(DictationScenarios, EscapeDuringCaptureTypesNothing) {
     parlo->waitForPanel(false, 10000);
     pause(2000);
     EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+
+    // The shortcut let go within a millisecond of Escape, before it: no key stays down, and the
+    // next hold dictates.
+    keyboard_.keyDown(shortcutKey);
+    microphone_.play(speech_->wavPath);
+    keyboard_.keysAtOnce({"+Escape", "-" + shortcutKey, "-Escape"});
+    parlo->waitForPanel(false, 10000);
+    pause(1000);
+    EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+    dictateHolding();
+    expectMostOfSentence(waitForText(QStringLiteral("line")));
 }
 
 // Right Ctrl also plays Control: Right Ctrl+A and Right Ctrl+C are the user's own shortcuts
