@@ -123,7 +123,9 @@ std::optional<bool> ShortcutMonitor::actionCombinationVerdict(KeyModel::EventTyp
         return std::nullopt;
     if (isSwallowedKey)
         return swallow; // a repeat
-    if (actionCombos_.isEmpty() || !onAction_ ||
+    // A press the focused window has already is that window's: the press of a combination
+    // its grab did not catch yet, or one Parlo's own focused window answers itself.
+    if (actionCombos_.isEmpty() || !onAction_ || event.delivered ||
         (event.flags & KeyModel::controlOptionCommand) == 0)
         return std::nullopt;
     const std::optional<KeyEvent> keyEvent = backend_->keyEvent(type, event);

@@ -183,6 +183,17 @@ TEST_F(DictationScenarios, EscapeDuringCaptureTypesNothing) {
     parlo->waitForPanel(false, 10000);
     pause(2000);
     EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+
+    // The shortcut let go within a millisecond of Escape, before it: no key stays down, and the
+    // next hold dictates.
+    keyboard_.keyDown(shortcutKey);
+    microphone_.play(speech_->wavPath);
+    keyboard_.keysAtOnce({"+Escape", "-" + shortcutKey, "-Escape"});
+    parlo->waitForPanel(false, 10000);
+    pause(1000);
+    EXPECT_EQ(target_->field(QStringLiteral("line")).text, QString());
+    dictateHolding();
+    expectMostOfSentence(waitForText(QStringLiteral("line")));
 }
 
 // Right Ctrl also plays Control: Right Ctrl+A and Right Ctrl+C are the user's own shortcuts
@@ -440,8 +451,18 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
               QStringLiteral("the stray Tab in the target"));
     keyboard_.tap(QStringLiteral("BackSpace"));
 
-    keyboard_.tap(QStringLiteral("alt+c"));
+    // As fast as a typist's, with no gap between the keys: neither Alt nor C may stay down, so
+    // a plain E that follows is the target's letter, not Alt+E.
+    keyboard_.tapAtOnce(QStringLiteral("alt+c"));
     controls_.waitFor(application(), QStringLiteral("Copied"), label);
+    keyboard_.type(QStringLiteral("e"));
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text == "and thene"; }, 3000,
+              QStringLiteral("the plain E in the target"));
+    keyboard_.tap(QStringLiteral("BackSpace"));
+    waitUntil([&] { return target_->field(QStringLiteral("area")).text == "and then"; }, 3000,
+              QStringLiteral("the plain E taken back"));
+    EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
+    controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton);
 
     keyboard_.tap(QStringLiteral("alt+2"));
     controls_.waitFor(application(), QStringLiteral("Polished"), heading, 10000);
@@ -460,7 +481,8 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
     EXPECT_EQ(target_->report().focus, QStringLiteral("area"));
 
     // The editor opens on the text as the card shows it, not as it will be fitted to "and then".
-    keyboard_.tap(QStringLiteral("alt+e"));
+    // Alt+E and its Done come as fast as a typist's: neither Alt nor E may stay down.
+    keyboard_.tapAtOnce(QStringLiteral("alt+e"));
     controls_.waitForSettled(application(), QStringLiteral("Done"), pushButton);
     waitUntil(
         [&] {
@@ -470,7 +492,7 @@ TEST_F(DictationScenarios, ReviewCardActionsByKeyWhileTheTargetKeepsTheFocus) {
             });
         },
         5000, QStringLiteral("the editor holding the rewrite as the model gave it"));
-    keyboard_.tap(QStringLiteral("alt+e"));
+    keyboard_.tapAtOnce(QStringLiteral("alt+e"));
     controls_.waitForSettled(application(), QStringLiteral("Edit"), pushButton);
     waitUntil([&] { return target_->report().focus == QStringLiteral("area"); }, 5000,
               QStringLiteral("the focus back in the target"));

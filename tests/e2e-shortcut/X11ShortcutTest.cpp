@@ -87,13 +87,22 @@ protected:
     // One key by its keysym through XTest. (xdotool presses Control_R together with the first
     // key of the control modifier, which looks like Left Ctrl held.)
     void fakeKey(const char* keysym, bool press) {
+        fakeKeysAtOnce({QLatin1String(press ? "+" : "-") + QLatin1String(keysym)}, 60);
+    }
+
+    // Keys by keysym through XTest in one burst, without a gap: "+Alt_L" goes down, "-e" up.
+    void fakeKeysAtOnce(const QStringList& keys, int settleMilliseconds = 150) {
         Display* display = XOpenDisplay(server_->displayName());
         ASSERT_NE(display, nullptr);
-        const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keysym));
-        XTestFakeKeyEvent(display, keycode, press ? True : False, CurrentTime);
+        for (const QString& key : keys) {
+            const QByteArray keysym = key.mid(1).toLatin1();
+            const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keysym.constData()));
+            ASSERT_NE(keycode, 0) << keysym.constData();
+            XTestFakeKeyEvent(display, keycode, key.startsWith(u'+') ? True : False, CurrentTime);
+        }
         XSync(display, False);
         XCloseDisplay(display);
-        pump(60);
+        pump(settleMilliseconds);
     }
 
     void run(const QString& program, const QString& arguments) {
@@ -153,6 +162,33 @@ TEST_F(X11Shortcut, ModifiersReleasedFirstStillEndTheHold) {
 
     EXPECT_EQ(takeCalls(), (QStringList{"press", "release"}));
     EXPECT_FALSE(target_->takeEvents().contains(QStringLiteral("press k")));
+}
+
+// A hold released within a millisecond, in any order: its keys are swallowed, and no key of it
+// stays down for the window or for the tap (which would then take the next K for the shortcut).
+TEST_F(X11Shortcut, CombinationReleasedAtOnceLeavesNoKeyDown) {
+    startMonitor(QStringLiteral("⌃ ⌥ K"));
+    target_->takeEvents();
+    const QStringList bursts[] = {
+        {"+Control_L", "+Alt_L", "+k", "-k", "-Alt_L", "-Control_L"},
+        {"+Control_L", "+Alt_L", "+k", "-Alt_L", "-Control_L", "-k"},
+        // A repeat of the held key after its modifiers came up.
+        {"+Control_L", "+Alt_L", "+k", "-Alt_L", "-Control_L", "+k", "-k"},
+    };
+    for (const QStringList& burst : bursts) {
+        SCOPED_TRACE(burst.join(u' ').toStdString());
+        pump(600); // a second tap sooner would latch
+        fakeKeysAtOnce(burst);
+        EXPECT_EQ(takeCalls(), (QStringList{"press", "release"}));
+        const QStringList events = target_->takeEvents();
+        for (const char* key : {"Control_L", "Alt_L"})
+            EXPECT_TRUE(events.contains(QStringLiteral("release ") + QLatin1String(key)))
+                << events.join(", ").toStdString();
+        EXPECT_FALSE(events.contains(QStringLiteral("press k")));
+        fakeKeysAtOnce({"+k", "-k"});
+        EXPECT_TRUE(takeCalls().isEmpty());
+        EXPECT_TRUE(target_->takeEvents().contains(QStringLiteral("press k")));
+    }
 }
 
 TEST_F(X11Shortcut, OtherCombinationsReachTheWindow) {
@@ -239,6 +275,31 @@ TEST_F(X11Shortcut, ActionCombinationsAreWithheldOnlyWhileSet) {
     QStringList events = target_->takeEvents();
     EXPECT_EQ(events.count(QStringLiteral("press e")), 1) << events.join(", ").toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("press 2")));
+
+    // Keys released within a millisecond queue up while the keyboard waits for the verdict:
+    // none of them may stay down for the window or for the tap, which would then see Alt+E in
+    // the next plain E.
+    const struct {
+        QStringList keys;
+        QStringList calls;
+    } bursts[] = {
+        {{"+Alt_L", "+e", "-e", "-Alt_L"}, {"action ⌥ E"}},
+        {{"+Alt_L", "+e", "-Alt_L", "-e"}, {"action ⌥ E"}},
+        {{"+Alt_L", "+2", "-Alt_L", "-2", "+Alt_L", "+e", "-e", "-Alt_L"},
+         {"action ⌥ 2", "action ⌥ E"}},
+    };
+    for (const auto& burst : bursts) {
+        SCOPED_TRACE(burst.keys.join(u' ').toStdString());
+        fakeKeysAtOnce(burst.keys);
+        EXPECT_EQ(takeCalls(), burst.calls);
+        events = target_->takeEvents();
+        EXPECT_EQ(events.count(QStringLiteral("release Alt_L")), burst.calls.size())
+            << events.join(", ").toStdString();
+        EXPECT_FALSE(events.contains(QStringLiteral("press e")));
+        fakeKeysAtOnce({"+e", "-e"});
+        EXPECT_TRUE(takeCalls().isEmpty());
+        EXPECT_TRUE(target_->takeEvents().contains(QStringLiteral("press e")));
+    }
 
     monitor_->setActionCombinations({});
     pump(30);
@@ -427,15 +488,25 @@ TEST_F(X11Shortcut, EscapeWhileRightControlIsHeldIsPlainEscape) {
     escapeAccepted_ = true;
     tap_->setEscapeCancellable(true);
     pump(50);
+    target_->takeEvents();
     for (const char* control : {"Control_R", "Control_L"}) {
         fakeKey(control, true);
         fakeKey("Escape", true);
         fakeKey("Escape", false);
         fakeKey(control, false);
-        EXPECT_EQ(takeCalls(), std::string(control) == "Control_R"
-                                   ? (QStringList{"press", "escape", "release"})
-                                   : QStringList())
-            << control;
+        const QStringList calls = std::string(control) == "Control_R"
+                                      ? QStringList{"press", "escape", "release"}
+                                      : QStringList();
+        EXPECT_EQ(takeCalls(), calls) << control;
+        // At once, Control released first: swallowed or replayed, no key stays down.
+        pump(600); // a second tap of Right Ctrl sooner would latch
+        const QString key = QLatin1String(control);
+        fakeKeysAtOnce({"+" + key, "+Escape", "-" + key, "-Escape"});
+        EXPECT_EQ(takeCalls(), calls) << control;
+        const QStringList events = target_->takeEvents();
+        EXPECT_EQ(events.count("release " + key), 2) << events.join(", ").toStdString();
+        EXPECT_EQ(events.count(QStringLiteral("release Escape")), 2);
+        pump(600);
     }
 }
 

@@ -150,6 +150,7 @@ QString MonitorScenario::playEvent(const QString& event) {
             time = std::chrono::milliseconds(words.takeAt(i).mid(1).chopped(2).toInt());
             break;
         }
+        const bool delivered = words.removeAll(QStringLiteral("delivered")) > 0;
         const ScriptKey* key = findKey(words.value(0));
         if (!key || words.size() < 2)
             return QStringLiteral("unknown event");
@@ -165,7 +166,7 @@ QString MonitorScenario::playEvent(const QString& event) {
                 flags |= key->modifierFlag;
         }
         const std::uint32_t nativeCode = key->name == std::string_view("bad") ? 0 : key->code + 8u;
-        swallowed = tap_->deliver(type, {key->code, flags, nativeCode, time});
+        swallowed = tap_->deliver(type, {key->code, flags, nativeCode, time, delivered});
     }
     QStringList outcome{swallowed ? QStringLiteral("swallow") : QStringLiteral("pass")};
     for (const QString& call : std::as_const(calls_))

@@ -259,6 +259,12 @@ const Scenario scenarios[] = {
         actions none
         k down opt -> pass typed
     )"},
+    {"ActionCombinationTheWindowHasAlreadyIsNoAction", R"(
+        actions accept ⌥ K
+        k down opt delivered -> pass
+        k up opt delivered -> pass
+        k down opt -> swallow action:K
+    )"},
     {"ActionCombinationRefusedPasses", R"(
         actions refuse ⌥ K
         k down opt -> pass action:K

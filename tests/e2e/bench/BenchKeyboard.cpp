@@ -46,6 +46,19 @@ void BenchKeyboard::tap(const QString& key) const {
     xdotool({QStringLiteral("key"), QStringLiteral("--"), key});
 }
 
+void BenchKeyboard::tapAtOnce(const QString& key) const {
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"),
+             QStringLiteral("--"), key});
+}
+
+void BenchKeyboard::keysAtOnce(const QStringList& keys) const {
+    QStringList arguments;
+    for (const QString& key : keys)
+        arguments << (key.startsWith(u'+') ? QStringLiteral("keydown") : QStringLiteral("keyup"))
+                  << QStringLiteral("--delay") << QStringLiteral("0") << key.mid(1);
+    xdotool(arguments);
+}
+
 void BenchKeyboard::keyDown(const QString& key) const {
     xdotool({QStringLiteral("keydown"), QStringLiteral("--"), key});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ParloBench {
 
@@ -17,6 +18,10 @@ public:
     void type(const QString& text, int delayBetweenKeysMs = 12) const;
     // Presses and releases a key or a combination.
     void tap(const QString& key) const;
+    // The same with no gap at all between its keys' presses and releases, as a fast typist's.
+    void tapAtOnce(const QString& key) const;
+    // Keys going down ("+Escape") and up ("-Control_R") in one xdotool run with no gap.
+    void keysAtOnce(const QStringList& keys) const;
     void keyDown(const QString& key) const;
     void keyUp(const QString& key) const;
     // Presses `key`, keeps it down for `milliseconds`, releases it.

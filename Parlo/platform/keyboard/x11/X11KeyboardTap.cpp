@@ -177,7 +177,9 @@ void X11KeyboardTap::handleRawKey(int evtype, unsigned keycode, unsigned long ti
     const KeyModel::EventType type = keyMap_.modifierFlag(keycode) ? KeyModel::flagsChanged
                                      : press                       ? KeyModel::keyDown
                                                                    : KeyModel::keyUp;
-    handler_(type, tapEvent(keycode, time)); // already delivered: the verdict cannot apply
+    ParloCore::TapEvent delivered = tapEvent(keycode, time);
+    delivered.delivered = true; // the verdict cannot apply
+    handler_(type, delivered);
     if (!press && heldKey_ && *heldKey_ == keycode)
         releaseHeldKey();
 }
@@ -197,11 +199,15 @@ void X11KeyboardTap::handleGrabbedPress(unsigned keycode, unsigned long time) {
     pressed_.set(keycode);
     const bool swallow = handler_(KeyModel::keyDown, tapEvent(keycode, time));
     if (swallow) {
-        XAllowEvents(display_, AsyncKeyboard, CurrentTime);
-        // The grab would last until the key comes up and take every other key meanwhile.
-        XUngrabKeyboard(display_, CurrentTime);
+        // Before the keyboard thaws, so that a repeat already queued is caught too.
         if (grabbedCombination_ && grabbedCombination_->keycode == keycode && !heldKey_)
             grabHeldKey(static_cast<unsigned char>(keycode));
+        // Ending the grab thaws the keyboard and hands the keys queued meanwhile to the focused
+        // window, and their raw events to this tap. Thawed under the grab, they would all come
+        // here as core events until the key comes up, without raw events (the server gives a
+        // grabbing client only what its grab asks for), and a modifier released quickly after
+        // the key would stay down for the window and for this tap.
+        XUngrabKeyboard(display_, CurrentTime);
     } else {
         XAllowEvents(display_, ReplayKeyboard, time);
     }
