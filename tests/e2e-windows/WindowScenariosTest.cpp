@@ -13,6 +13,7 @@
 #include "bench/BenchWait.h"
 #include "bench/DesktopBench.h"
 #include "e2e-app/ParloOnBench.h"
+#include "e2e-app/ParloWindows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -91,11 +92,11 @@ protected:
         controls_.waitFor(application(), libraryButton, pushButton);
     }
 
+    // Setup may be taller than the screen: its button comes into reach with the wheel.
     void openLibrary(const ParloOnBench& parlo) {
         openSetupFromTray(parlo);
-        click(libraryButton);
+        ParloWindows(*bench_, parlo).openLibrary();
         waitForWindow(parlo, libraryTitle);
-        controls_.waitFor(application(), QStringLiteral("Import…"), pushButton);
     }
 
     void click(const QString& name, const QString& role = pushButton, int timeoutMs = 5000) {
@@ -463,7 +464,7 @@ TEST_F(WindowScenarios, WindowsExposeTheirContentToAssistiveTechnologies) {
     keyboard_.tap(QStringLiteral("Escape"));
     controls_.waitUntilGone(application(), english);
 
-    click(libraryButton);
+    ParloWindows(*bench_, *parlo).openLibrary();
     waitForWindow(*parlo, libraryTitle);
     controls_.waitFor(application(), QStringLiteral("No Terms"), {});
     check({
@@ -598,7 +599,7 @@ TEST_F(WindowScenarios, WindowsInLightAndDark) {
         openSetupFromTray(parlo);
         shoot(waitForWindow(parlo, QStringLiteral("Parlo")), QStringLiteral("setup"));
 
-        click(libraryButton);
+        ParloWindows(*bench_, parlo).openLibrary();
         const QString library = waitForWindow(parlo, libraryTitle);
         // Away from the tray strip along the top edge, which would cover a corner of it.
         bench_->runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), library,
