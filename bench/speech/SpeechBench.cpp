@@ -69,7 +69,7 @@ Release speakAndRelease(SpeechRecogniser& recogniser, const std::vector<std::int
 }
 
 // Word errors of each recording decoded as the first dictation after a start, with the cepstral
-// mean the previous run kept in `meanFile` (none: the model's default).
+// mean the previous run kept in `meanFile` (none: where a microphone not heard yet starts).
 double firstDictationWordErrors(const LanguagePack& pack,
                                 const std::vector<SpeechTestData::Utterance>& recordings,
                                 const QString& meanFile) {

@@ -2,8 +2,9 @@
 // one table row each: the word errors per set as Parlo hears them one after another, their mean,
 // and the median time of the final pass at the end of an utterance. A SETTING is
 // `-option=value[,-option=value…]` on top of the tuned search; none: the tuned search alone.
-// With --first, the first dictation of every recording is decoded too, from the model's default
-// mean, again after relearning the mean from the utterance itself, and from the set's own mean.
+// With --first, the first dictation of every recording is decoded too: from where a microphone
+// not heard yet starts, again after relearning the mean from the utterance itself, and from the
+// mean the set settled at.
 #include "Parlo/speech/CepstralMeanFile.h"
 #include "Parlo/speech/PocketsphinxDecoder.h"
 #include "SpeechTestData.h"

@@ -14,6 +14,7 @@
 #include "bench/BenchWait.h"
 #include "bench/DesktopBench.h"
 #include "e2e-app/ParloOnBench.h"
+#include "e2e-app/ParloWindows.h"
 
 #include <QDateTime>
 #include <QDir>
