@@ -86,8 +86,9 @@ def handler_for(link):
 
 
 class ChromiumTarget:
-    def __init__(self, link):
+    def __init__(self, link, pid):
         self.link = link
+        self.pid = str(pid)
         self.window = None
 
     def report(self):
@@ -97,8 +98,9 @@ class ChromiumTarget:
         found = []
 
         def search():
-            found[:] = (xdotool("search", "--onlyvisible", "--name", TITLE)
-                        or xdotool("search", "--name", TITLE))
+            # Both Chromium targets show the same page title: the window is this browser's.
+            found[:] = (xdotool("search", "--onlyvisible", "--pid", self.pid, "--name", TITLE)
+                        or xdotool("search", "--pid", self.pid, "--name", TITLE))
             return bool(found)
 
         if self.window is None:
@@ -163,7 +165,7 @@ def main():
     browser = subprocess.Popen(command)
     # The page is ready once it answers; only then may the bench send requests.
     link.ask({"command": "report"}, 60)
-    target = ChromiumTarget(link)
+    target = ChromiumTarget(link, browser.pid)
     serve(target, options.socket)
     browser.wait()
     raise SystemExit("chromium exited with code %d" % browser.returncode)
