@@ -99,8 +99,8 @@ class ChromiumTarget:
 
         def search():
             # Both Chromium targets show the same page title: the window is this browser's.
-            found[:] = (xdotool("search", "--onlyvisible", "--pid", self.pid, "--name", TITLE)
-                        or xdotool("search", "--pid", self.pid, "--name", TITLE))
+            mine = ("--all", "--pid", self.pid, "--name", TITLE)
+            found[:] = (xdotool("search", "--onlyvisible", *mine) or xdotool("search", *mine))
             return bool(found)
 
         if self.window is None:
