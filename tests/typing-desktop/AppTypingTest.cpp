@@ -243,6 +243,14 @@ TEST_P(BrowserTab, NothingIsTypedIntoAPageWithoutAFocusedField) {
         5000, QStringLiteral("the block to say no field is focused"));
 }
 
+// A browser started before the accessibility bus was turned on shows nothing there, so nobody can
+// tell whether its page has a field focused: nothing is typed.
+TEST(BrowserOffTheBus, GetsNothingTyped) {
+    auto& browser = desk->targetOf(TargetKind::chromiumOffBus);
+    desk->prepare(browser, QStringLiteral("area"), QString());
+    EXPECT_EQ(desk->inserter->currentBlock(), ParloCore::InsertionBlock::noFocusedField);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStarts, BrowserTab,
                          testing::Values(TargetKind::chromium, TargetKind::chromiumPlain),
                          [](const auto& info) { return targetName(info.param); });

@@ -186,7 +186,7 @@ TEST_F(KeystrokeInserterTest, NoFocusedFieldIsToldApartFromAnApplicationThatCann
     focus.focused.reset();
     EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
     focus.silentProcesses.insert(*frontmost.pid);
-    EXPECT_EQ(inserter.currentBlock(), std::nullopt) << "xterm, Chromium without its tree";
+    EXPECT_EQ(inserter.currentBlock(), std::nullopt) << "xterm";
     frontmost.pid.reset();
     EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
 }
