@@ -1,5 +1,6 @@
 #include "KeystrokeInserter.h"
 
+#include "ChromiumProcess.h"
 #include "Parlo/platform/focus/FocusInspector.h"
 #include "Parlo/platform/frontmost/FrontmostApplication.h"
 #include "Parlo/platform/permissions/Permissions.h"
@@ -55,9 +56,9 @@ std::optional<InsertionBlock> KeystrokeInserter::currentBlock() {
     const auto element = focus_.focusedElement();
     if (!element) {
         // An application that tells the accessibility tree nothing may well have a field
-        // focused: typing there is allowed.
+        // focused: typing there is allowed, except into a browser's page, which may have none.
         const auto pid = frontmost_.processId();
-        if (pid && !focus_.exposesAccessibility(*pid))
+        if (pid && !focus_.exposesAccessibility(*pid) && !ChromiumProcess::runs(*pid))
             return std::nullopt;
         return InsertionBlock::noFocusedField;
     }

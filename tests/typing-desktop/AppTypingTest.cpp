@@ -227,6 +227,30 @@ TEST_P(BrowserTab, ArrivesAsASpaceAndUndoTakesItAllBack) {
               show(TypingTrial::prior));
 }
 
+// A click on the page's margin leaves nothing editable focused: the page takes single keys as
+// shortcuts, so nothing may be typed there.
+TEST_P(BrowserTab, NothingIsTypedIntoAPageWithoutAFocusedField) {
+    auto& browser = desk->targetOf(GetParam());
+    desk->prepare(browser, QStringLiteral("area"), QString());
+    EXPECT_EQ(desk->inserter->currentBlock(), std::nullopt);
+    desk->bench.run({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                     QStringLiteral("--window"), browser.windowId(), QStringLiteral("790"),
+                     QStringLiteral("490"), QStringLiteral("click"), QStringLiteral("1")});
+    ParloBench::waitUntil([&] { return browser.report().focus.isEmpty(); }, 5000,
+                          QStringLiteral("the page to take the focus from its field"));
+    ParloBench::waitUntil(
+        [&] { return desk->inserter->currentBlock() == ParloCore::InsertionBlock::noFocusedField; },
+        5000, QStringLiteral("the block to say no field is focused"));
+}
+
+// A browser started before the accessibility bus was turned on shows nothing there, so nobody can
+// tell whether its page has a field focused: nothing is typed.
+TEST(BrowserOffTheBus, GetsNothingTyped) {
+    auto& browser = desk->targetOf(TargetKind::chromiumOffBus);
+    desk->prepare(browser, QStringLiteral("area"), QString());
+    EXPECT_EQ(desk->inserter->currentBlock(), ParloCore::InsertionBlock::noFocusedField);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStarts, BrowserTab,
                          testing::Values(TargetKind::chromium, TargetKind::chromiumPlain),
                          [](const auto& info) { return targetName(info.param); });

@@ -137,7 +137,7 @@ TEST_F(KeystrokeInserterTest, BlockRulesApplyInOrder) {
          std::nullopt},
         {"terminal", true, false, Field::field(QStringLiteral("terminal"), {}), std::nullopt},
         {"web page without an editable field focused", true, false,
-         Field::field(QStringLiteral("document web"), {}), InsertionBlock::noFocusedField},
+         Field::field(QStringLiteral("document web"), 4), InsertionBlock::noFocusedField},
         {"editable web page", true, false, editablePage, std::nullopt},
         {"editable object of another role", true, false, editableCanvas, std::nullopt},
         {"object with a caret", true, false, Field::field(QStringLiteral("label"), 3),
@@ -211,7 +211,7 @@ TEST_F(KeystrokeInserterTest, NoFocusedFieldIsToldApartFromAnApplicationThatCann
     focus.focused.reset();
     EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
     focus.silentProcesses.insert(*frontmost.pid);
-    EXPECT_EQ(inserter.currentBlock(), std::nullopt) << "xterm, Chromium without its tree";
+    EXPECT_EQ(inserter.currentBlock(), std::nullopt) << "xterm";
     frontmost.pid.reset();
     EXPECT_EQ(inserter.currentBlock(), InsertionBlock::noFocusedField);
 }

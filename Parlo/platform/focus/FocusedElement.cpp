@@ -6,7 +6,9 @@ namespace Parlo {
 
 bool FocusedElement::acceptsText() const {
     // A web page takes single keys as shortcuts: the page itself takes text only when it is
-    // editable as a whole, which its state says.
+    // editable as a whole, which its state says; its caret is the reader's place in the page.
+    if (role == QLatin1String("document web"))
+        return editable;
     static const std::array<QLatin1String, 5> textRoles{
         QLatin1String("text"), QLatin1String("entry"), QLatin1String("paragraph"),
         QLatin1String("terminal"), QLatin1String("editbar")};

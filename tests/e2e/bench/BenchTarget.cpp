@@ -48,6 +48,8 @@ QString targetKindName(TargetKind kind) {
         return QStringLiteral("chromium");
     case TargetKind::chromiumPlain:
         return QStringLiteral("chromium_plain");
+    case TargetKind::chromiumOffBus:
+        return QStringLiteral("chromium_off_bus");
     }
     return {};
 }
@@ -107,11 +109,14 @@ QStringList BenchTarget::command(const QString& socketPath) const {
                            script("terminal_target.py")} +
                socket;
     case TargetKind::chromium:
-    case TargetKind::chromiumPlain: {
+    case TargetKind::chromiumPlain:
+    case TargetKind::chromiumOffBus: {
         QStringList arguments{python, script("chromium_target.py"), QStringLiteral("--profile"),
                               socketPath + QStringLiteral(".profile")};
-        if (kind_ == TargetKind::chromiumPlain)
+        if (kind_ != TargetKind::chromium)
             arguments << QStringLiteral("--plain");
+        if (kind_ == TargetKind::chromiumOffBus)
+            arguments << QStringLiteral("--off-bus");
         return arguments + socket;
     }
     }

@@ -22,6 +22,9 @@ enum class TargetKind {
     // The same page in Chromium started as a user starts it: in a browser window, without
     // --force-renderer-accessibility
     chromiumPlain,
+    // Chromium started as a user starts it before the accessibility bus was turned on: it shows
+    // nothing there
+    chromiumOffBus,
 };
 
 QString targetKindName(TargetKind kind);
@@ -75,7 +78,9 @@ public:
     TargetKind kind() const { return kind_; }
     QString name() const { return targetKindName(kind_); }
     // Whether the application shows its fields to AT-SPI.
-    bool isAccessible() const { return kind_ != TargetKind::terminal; }
+    bool isAccessible() const {
+        return kind_ != TargetKind::terminal && kind_ != TargetKind::chromiumOffBus;
+    }
     // Whether the application still runs.
     bool isRunning();
 

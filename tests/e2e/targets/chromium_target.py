@@ -5,7 +5,10 @@ loopback interface and fetches the bench's requests from this program, one at a 
 With --plain, Chromium starts as a user starts it: without the flag that builds its accessibility
 tree from the start, in an ordinary browser window.
 
-usage: chromium_target.py --socket PATH --profile FOLDER [--plain]
+With --off-bus as well, Chromium keeps off the accessibility bus, as one started before the bus
+was turned on does.
+
+usage: chromium_target.py --socket PATH --profile FOLDER [--plain [--off-bus]]
 """
 
 import argparse
@@ -86,8 +89,9 @@ def handler_for(link):
 
 
 class ChromiumTarget:
-    def __init__(self, link):
+    def __init__(self, link, pid):
         self.link = link
+        self.pid = str(pid)
         self.window = None
 
     def report(self):
@@ -97,8 +101,9 @@ class ChromiumTarget:
         found = []
 
         def search():
-            found[:] = (xdotool("search", "--onlyvisible", "--name", TITLE)
-                        or xdotool("search", "--name", TITLE))
+            # Both Chromium targets show the same page title: the window is this browser's.
+            mine = ("--all", "--pid", self.pid, "--name", TITLE)
+            found[:] = (xdotool("search", "--onlyvisible", *mine) or xdotool("search", *mine))
             return bool(found)
 
         if self.window is None:
@@ -142,6 +147,7 @@ def main():
     parser.add_argument("--profile", required=True)
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--off-bus", action="store_true")
     options = parser.parse_args()
     link = PageLink()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_for(link))
@@ -160,10 +166,13 @@ def main():
                     "--disable-background-timer-throttling",
                     "--disable-backgrounding-occluded-windows", "--force-renderer-accessibility",
                     "--app=" + address]
-    browser = subprocess.Popen(command)
+    environment = dict(os.environ)
+    if options.off_bus:
+        environment["ACCESSIBILITY_ENABLED"] = "0"
+    browser = subprocess.Popen(command, env=environment)
     # The page is ready once it answers; only then may the bench send requests.
     link.ask({"command": "report"}, 60)
-    target = ChromiumTarget(link)
+    target = ChromiumTarget(link, browser.pid)
     serve(target, options.socket)
     browser.wait()
     raise SystemExit("chromium exited with code %d" % browser.returncode)
