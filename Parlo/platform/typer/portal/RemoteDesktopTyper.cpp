@@ -93,6 +93,8 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
             throw TypingStopped(typed, *stop);
     }
     const int readsBefore = offer_->textReads();
+    if (readsBefore > 0)
+        desktopCopies_ = DesktopCopies::yes;
     sendPasteKeys();
     co_await session_.confirmKeysyms();
     co_await offerRead(readsBefore);
@@ -102,9 +104,25 @@ QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
     offer_ = new ClipboardOffer(text);
     QGuiApplication::clipboard()->setMimeData(offer_, QClipboard::Clipboard);
     // Gone when another program took the clipboard meanwhile: then nothing is worth waiting for.
-    for (auto waited = std::chrono::milliseconds(0);
-         offer_ && !offer_->asked() && waited < takeUpPatience; waited += takeUpPoll)
+    auto waited = std::chrono::milliseconds(0);
+    for (; offer_ && !offer_->asked() && waited < takeUpPatience; waited += takeUpPoll)
         co_await clock_.sleep(takeUpPoll);
+    if (offer_ && offer_->asked())
+        co_await desktopCopy(waited);
+}
+
+// A read the desktop makes of its own accord is no paste: counted as one, it would let the
+// clipboard change back before the application read the text. So the keys wait for that read,
+// once the typer has seen that this desktop makes it; until then only briefly.
+QCoro::Task<> RemoteDesktopTyper::desktopCopy(std::chrono::milliseconds waited) {
+    if (desktopCopies_ == DesktopCopies::no)
+        co_return;
+    const auto patience =
+        desktopCopies_ == DesktopCopies::yes ? takeUpPatience : waited + copyPatience;
+    for (; offer_ && offer_->textReads() == 0 && waited < patience; waited += takeUpPoll)
+        co_await clock_.sleep(takeUpPoll);
+    if (offer_ && desktopCopies_ == DesktopCopies::unknown)
+        desktopCopies_ = offer_->textReads() > 0 ? DesktopCopies::yes : DesktopCopies::no;
 }
 
 void RemoteDesktopTyper::sendPasteKeys() {

@@ -48,6 +48,9 @@ public:
     // The desktop offers the pasted text to applications only after it has asked the clipboard
     // for its formats: a paste waits until it did, or this long at most.
     static constexpr std::chrono::milliseconds takeUpPatience{300};
+    // Until the typer knows whether the desktop reads each new clipboard's text as it takes it
+    // up, a paste waits this long at most for that read.
+    static constexpr std::chrono::milliseconds copyPatience{50};
     static constexpr std::chrono::milliseconds takeUpPoll{5};
 
     RemoteDesktopTyper(const QDBusConnection& bus, LayoutReader layout, ParloCore::Clock& clock,
@@ -80,6 +83,8 @@ private:
     QCoro::Task<> paste(QString text, QString typed);
     // Puts `text` on the clipboard and waits until the desktop has taken it up.
     QCoro::Task<> offer(QString text);
+    // Waits for the desktop's own read of a new offer, where the desktop makes one.
+    QCoro::Task<> desktopCopy(std::chrono::milliseconds waited);
     void sendPasteKeys();
     // Waits until the pasting application has read the offer `readsBefore` times and more.
     QCoro::Task<> offerRead(int readsBefore);
@@ -95,6 +100,10 @@ private:
     bool terminal_ = false;
     std::optional<SavedClipboard> saved_;
     QPointer<ClipboardOffer> offer_;
+    // Whether the desktop reads the text of each new clipboard as it takes it up, as mutter's
+    // clipboard keeper does: learnt from the offers, kept for the typer's life.
+    enum class DesktopCopies { unknown, yes, no };
+    DesktopCopies desktopCopies_ = DesktopCopies::unknown;
 };
 
 } // namespace Parlo
