@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <xkbcommon/xkbcommon.h>
 
 namespace Parlo {
@@ -93,8 +94,7 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
             throw TypingStopped(typed, *stop);
     }
     const int readsBefore = offer_->textReads();
-    if (readsBefore > 0)
-        desktopCopies_ = DesktopCopies::yes;
+    desktopReads_ = std::max(desktopReads_.value_or(0), readsBefore);
     sendPasteKeys();
     co_await session_.confirmKeysyms();
     co_await offerRead(readsBefore);
@@ -108,21 +108,30 @@ QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
     for (; offer_ && !offer_->asked() && waited < takeUpPatience; waited += takeUpPoll)
         co_await clock_.sleep(takeUpPoll);
     if (offer_ && offer_->asked())
-        co_await desktopCopy(waited);
+        co_await awaitDesktopReads(waited);
 }
 
 // A read the desktop makes of its own accord is no paste: counted as one, it would let the
-// clipboard change back before the application read the text. So the keys wait for that read,
-// once the typer has seen that this desktop makes it; until then only briefly.
-QCoro::Task<> RemoteDesktopTyper::desktopCopy(std::chrono::milliseconds waited) {
-    if (desktopCopies_ == DesktopCopies::no)
+// clipboard change back before the application read the text. So the keys wait for as many reads
+// as the desktop made of the offers before; at the first paste, until the reads stop.
+QCoro::Task<> RemoteDesktopTyper::awaitDesktopReads(std::chrono::milliseconds waited) {
+    if (desktopReads_) {
+        for (; offer_ && offer_->textReads() < *desktopReads_ && waited < takeUpPatience;
+             waited += takeUpPoll)
+            co_await clock_.sleep(takeUpPoll);
         co_return;
-    const auto patience =
-        desktopCopies_ == DesktopCopies::yes ? takeUpPatience : waited + copyPatience;
-    for (; offer_ && offer_->textReads() == 0 && waited < patience; waited += takeUpPoll)
+    }
+    int seen = offer_->textReads();
+    auto quiet = std::chrono::milliseconds(0);
+    while (offer_ && quiet < copyPatience && waited < takeUpPatience) {
         co_await clock_.sleep(takeUpPoll);
-    if (offer_ && desktopCopies_ == DesktopCopies::unknown)
-        desktopCopies_ = offer_->textReads() > 0 ? DesktopCopies::yes : DesktopCopies::no;
+        waited += takeUpPoll;
+        const int reads = offer_ ? offer_->textReads() : seen;
+        quiet = reads == seen ? quiet + takeUpPoll : std::chrono::milliseconds(0);
+        seen = reads;
+    }
+    if (offer_)
+        desktopReads_ = seen;
 }
 
 void RemoteDesktopTyper::sendPasteKeys() {

@@ -48,8 +48,8 @@ public:
     // The desktop offers the pasted text to applications only after it has asked the clipboard
     // for its formats: a paste waits until it did, or this long at most.
     static constexpr std::chrono::milliseconds takeUpPatience{300};
-    // Until the typer knows whether the desktop reads each new clipboard's text as it takes it
-    // up, a paste waits this long at most for that read.
+    // Until the typer knows how often the desktop reads each new clipboard's text as it takes
+    // it up, the first paste waits until no read came for this long.
     static constexpr std::chrono::milliseconds copyPatience{50};
     static constexpr std::chrono::milliseconds takeUpPoll{5};
 
@@ -83,8 +83,9 @@ private:
     QCoro::Task<> paste(QString text, QString typed);
     // Puts `text` on the clipboard and waits until the desktop has taken it up.
     QCoro::Task<> offer(QString text);
-    // Waits for the desktop's own read of a new offer, where the desktop makes one.
-    QCoro::Task<> desktopCopy(std::chrono::milliseconds waited);
+    // Waits for the reads the desktop makes of a new offer of its own accord; `waited` is the
+    // time the offer has already waited for the desktop.
+    QCoro::Task<> awaitDesktopReads(std::chrono::milliseconds waited);
     void sendPasteKeys();
     // Waits until the pasting application has read the offer `readsBefore` times and more.
     QCoro::Task<> offerRead(int readsBefore);
@@ -100,10 +101,9 @@ private:
     bool terminal_ = false;
     std::optional<SavedClipboard> saved_;
     QPointer<ClipboardOffer> offer_;
-    // Whether the desktop reads the text of each new clipboard as it takes it up, as mutter's
+    // How often the desktop reads the text of each new clipboard as it takes it up, as mutter's
     // clipboard keeper does: learnt from the offers, kept for the typer's life.
-    enum class DesktopCopies { unknown, yes, no };
-    DesktopCopies desktopCopies_ = DesktopCopies::unknown;
+    std::optional<int> desktopReads_;
 };
 
 } // namespace Parlo
