@@ -97,7 +97,8 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
     desktopReads_ = std::max(desktopReads_.value_or(0), readsBefore);
     sendPasteKeys();
     co_await session_.confirmKeysyms();
-    co_await offerRead(readsBefore);
+    if (co_await offerRead(readsBefore))
+        co_await clock_.sleep(insertPause);
 }
 
 QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
@@ -144,11 +145,12 @@ void RemoteDesktopTyper::sendPasteKeys() {
     session_.sendKeysym(XKB_KEY_Control_L, false);
 }
 
-QCoro::Task<> RemoteDesktopTyper::offerRead(int readsBefore) {
+QCoro::Task<bool> RemoteDesktopTyper::offerRead(int readsBefore) {
     for (auto waited = std::chrono::milliseconds(0);
          offer_ && offer_->textReads() <= readsBefore && waited < readPatience;
          waited += takeUpPoll)
         co_await clock_.sleep(takeUpPoll);
+    co_return offer_ && offer_->textReads() > readsBefore;
 }
 
 bool RemoteDesktopTyper::offerHolds() const {

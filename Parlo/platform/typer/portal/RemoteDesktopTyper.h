@@ -45,6 +45,9 @@ public:
     // The pasting application reads the clipboard some time after the keys reached it: the
     // clipboard changes again once it has, or after this long.
     static constexpr std::chrono::milliseconds readPatience{2000};
+    // A toolkit that reads the clipboard asynchronously (GTK) inserts the text a moment after it
+    // read it, and keys sent meanwhile overtake the paste: the next keys wait this long.
+    static constexpr std::chrono::milliseconds insertPause{40};
     // The desktop offers the pasted text to applications only after it has asked the clipboard
     // for its formats: a paste waits until it did, or this long at most.
     static constexpr std::chrono::milliseconds takeUpPatience{300};
@@ -87,8 +90,9 @@ private:
     // time the offer has already waited for the desktop.
     QCoro::Task<> awaitDesktopReads(std::chrono::milliseconds waited);
     void sendPasteKeys();
-    // Waits until the pasting application has read the offer `readsBefore` times and more.
-    QCoro::Task<> offerRead(int readsBefore);
+    // Waits until the pasting application has read the offer `readsBefore` times and more;
+    // whether it did.
+    QCoro::Task<bool> offerRead(int readsBefore);
     // Whether the last offer still holds the clipboard.
     bool offerHolds() const;
 
