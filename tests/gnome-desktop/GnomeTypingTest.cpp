@@ -32,7 +32,10 @@ constexpr int arrivalTimeoutMs = 10000;
 const QString secondFormat = QStringLiteral("application/x-parlo-check");
 
 MutterDesktop* desktop = nullptr;
+// Why there is no desktop: mutter is not installed (the tests skip), or it did not start (they
+// fail, since a machine with mutter must run them).
 QString unavailable;
+bool startFailed = false;
 
 // The portal typer, as the factory makes it, typing into a native Wayland GTK window on mutter
 // through a stand-in portal that hands every keysym on to mutter's own RemoteDesktop service; the
@@ -41,6 +44,8 @@ QString unavailable;
 class GnomeTyping : public testing::Test {
 protected:
     void SetUp() override {
+        if (!desktop && startFailed)
+            FAIL() << unavailable.toStdString();
         if (!desktop)
             GTEST_SKIP() << unavailable.toStdString();
         portal_.emplace(QVariantMap{{QStringLiteral("forward_to_mutter"), true}},
@@ -187,6 +192,7 @@ int main(int argc, char* argv[]) {
         } catch (const ParloBench::BenchError& error) {
             unavailable =
                 QStringLiteral("mutter did not start: ") + QString::fromStdString(error.what());
+            startFailed = true;
         }
     }
     int result = 0;

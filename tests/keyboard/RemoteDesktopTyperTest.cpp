@@ -171,6 +171,28 @@ TEST_F(PortalTyping, PastesOnlyOnceTheDesktopHasAskedTheClipboardForItsFormats) 
     EXPECT_EQ(keysyms(), paste());
 }
 
+TEST_F(PortalTyping, TheDesktopsOwnCopyOfTheTextIsNotTakenForThePaste) {
+    // As mutter does: it asks for the formats of each new clipboard, then reads its text to keep
+    // a copy; under load that read comes late, here after the first paste later than the keys
+    // would go. The application reads the clipboard only after that.
+    setUsersClipboard(QStringLiteral("old"));
+    readDelay = std::chrono::milliseconds(250);
+    int offers = 0;
+    QObject::connect(clipboard(), &QClipboard::dataChanged, &watch_, [&] {
+        if (clipboard()->text() == QStringLiteral("old"))
+            return;
+        const int copyAfterMs = offers++ == 0 ? 20 : 150;
+        QTimer::singleShot(10, &watch_, [&, copyAfterMs] {
+            clipboard()->mimeData()->formats();
+            QTimer::singleShot(copyAfterMs, &watch_, [] { clipboard()->text(); });
+        });
+    });
+    type(QString::fromUtf8("a✓b日c—"));
+    EXPECT_EQ(pasted_, (QStringList{QString::fromUtf8("✓"), QString::fromUtf8("日"),
+                                    QString::fromUtf8("—")}));
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("old"));
+}
+
 TEST_F(PortalTyping, APasteWaitsForTheApplicationToReadTheTextAndCarriesTheManagersHint) {
     setUsersClipboard(QStringLiteral("old"));
     readDelay = std::chrono::milliseconds(400);

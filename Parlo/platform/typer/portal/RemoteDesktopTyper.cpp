@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <xkbcommon/xkbcommon.h>
 
 namespace Parlo {
@@ -93,18 +94,45 @@ QCoro::Task<> RemoteDesktopTyper::paste(QString text, QString typed) {
             throw TypingStopped(typed, *stop);
     }
     const int readsBefore = offer_->textReads();
+    desktopReads_ = std::max(desktopReads_.value_or(0), readsBefore);
     sendPasteKeys();
     co_await session_.confirmKeysyms();
-    co_await offerRead(readsBefore);
+    if (co_await offerRead(readsBefore))
+        co_await clock_.sleep(insertPause);
 }
 
 QCoro::Task<> RemoteDesktopTyper::offer(QString text) {
     offer_ = new ClipboardOffer(text);
     QGuiApplication::clipboard()->setMimeData(offer_, QClipboard::Clipboard);
     // Gone when another program took the clipboard meanwhile: then nothing is worth waiting for.
-    for (auto waited = std::chrono::milliseconds(0);
-         offer_ && !offer_->asked() && waited < takeUpPatience; waited += takeUpPoll)
+    auto waited = std::chrono::milliseconds(0);
+    for (; offer_ && !offer_->asked() && waited < takeUpPatience; waited += takeUpPoll)
         co_await clock_.sleep(takeUpPoll);
+    if (offer_ && offer_->asked())
+        co_await awaitDesktopReads(waited);
+}
+
+// A read the desktop makes of its own accord is no paste: counted as one, it would let the
+// clipboard change back before the application read the text. So the keys wait for as many reads
+// as the desktop made of the offers before; at the first paste, until the reads stop.
+QCoro::Task<> RemoteDesktopTyper::awaitDesktopReads(std::chrono::milliseconds waited) {
+    if (desktopReads_) {
+        for (; offer_ && offer_->textReads() < *desktopReads_ && waited < takeUpPatience;
+             waited += takeUpPoll)
+            co_await clock_.sleep(takeUpPoll);
+        co_return;
+    }
+    int seen = offer_->textReads();
+    auto quiet = std::chrono::milliseconds(0);
+    while (offer_ && quiet < copyPatience && waited < takeUpPatience) {
+        co_await clock_.sleep(takeUpPoll);
+        waited += takeUpPoll;
+        const int reads = offer_ ? offer_->textReads() : seen;
+        quiet = reads == seen ? quiet + takeUpPoll : std::chrono::milliseconds(0);
+        seen = reads;
+    }
+    if (offer_)
+        desktopReads_ = seen;
 }
 
 void RemoteDesktopTyper::sendPasteKeys() {
@@ -117,11 +145,12 @@ void RemoteDesktopTyper::sendPasteKeys() {
     session_.sendKeysym(XKB_KEY_Control_L, false);
 }
 
-QCoro::Task<> RemoteDesktopTyper::offerRead(int readsBefore) {
+QCoro::Task<bool> RemoteDesktopTyper::offerRead(int readsBefore) {
     for (auto waited = std::chrono::milliseconds(0);
          offer_ && offer_->textReads() <= readsBefore && waited < readPatience;
          waited += takeUpPoll)
         co_await clock_.sleep(takeUpPoll);
+    co_return offer_ && offer_->textReads() > readsBefore;
 }
 
 bool RemoteDesktopTyper::offerHolds() const {

@@ -45,9 +45,15 @@ public:
     // The pasting application reads the clipboard some time after the keys reached it: the
     // clipboard changes again once it has, or after this long.
     static constexpr std::chrono::milliseconds readPatience{2000};
+    // A toolkit that reads the clipboard asynchronously (GTK) inserts the text a moment after it
+    // read it, and keys sent meanwhile overtake the paste: the next keys wait this long.
+    static constexpr std::chrono::milliseconds insertPause{40};
     // The desktop offers the pasted text to applications only after it has asked the clipboard
     // for its formats: a paste waits until it did, or this long at most.
     static constexpr std::chrono::milliseconds takeUpPatience{300};
+    // Until the typer knows how often the desktop reads each new clipboard's text as it takes
+    // it up, the first paste waits until no read came for this long.
+    static constexpr std::chrono::milliseconds copyPatience{50};
     static constexpr std::chrono::milliseconds takeUpPoll{5};
 
     RemoteDesktopTyper(const QDBusConnection& bus, LayoutReader layout, ParloCore::Clock& clock,
@@ -80,9 +86,13 @@ private:
     QCoro::Task<> paste(QString text, QString typed);
     // Puts `text` on the clipboard and waits until the desktop has taken it up.
     QCoro::Task<> offer(QString text);
+    // Waits for the reads the desktop makes of a new offer of its own accord; `waited` is the
+    // time the offer has already waited for the desktop.
+    QCoro::Task<> awaitDesktopReads(std::chrono::milliseconds waited);
     void sendPasteKeys();
-    // Waits until the pasting application has read the offer `readsBefore` times and more.
-    QCoro::Task<> offerRead(int readsBefore);
+    // Waits until the pasting application has read the offer `readsBefore` times and more;
+    // whether it did.
+    QCoro::Task<bool> offerRead(int readsBefore);
     // Whether the last offer still holds the clipboard.
     bool offerHolds() const;
 
@@ -95,6 +105,9 @@ private:
     bool terminal_ = false;
     std::optional<SavedClipboard> saved_;
     QPointer<ClipboardOffer> offer_;
+    // How often the desktop reads the text of each new clipboard as it takes it up, as mutter's
+    // clipboard keeper does: learnt from the offers, kept for the typer's life.
+    std::optional<int> desktopReads_;
 };
 
 } // namespace Parlo
