@@ -34,7 +34,10 @@ int main(int argc, char* argv[]) {
         QStringLiteral("help-topic"),
         QStringLiteral("Show Parlo's help about <topic> (microphone or accessibility) instead."),
         QStringLiteral("topic"));
-    parser.addOptions({appearance, fresh, screenshot, help});
+    const QCommandLineOption typesWithout(
+        QStringLiteral("types-without-accessibility"),
+        QStringLiteral("Typing needs no accessibility here, as on sway."));
+    parser.addOptions({appearance, fresh, screenshot, help, typesWithout});
     parser.process(app);
 
     Parlo::Palette palette;
@@ -47,6 +50,7 @@ int main(int argc, char* argv[]) {
     ParloTesting::FakeLanguageModelStatus languageModel;
     languages.supported = {QStringLiteral("en-US"), QStringLiteral("en-GB"),
                            QStringLiteral("de-DE"), QStringLiteral("fr-FR")};
+    permissions.accessibilityNeededToType = !parser.isSet(typesWithout);
     ParloCore::Settings* settings = ParloCore::fetchOrCreateSettings(store->mainContext());
     settings->setShortcutKeyCombo(QStringLiteral("⌃ ⌥ Space"));
     if (parser.isSet(fresh)) {
