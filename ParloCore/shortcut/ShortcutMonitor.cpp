@@ -79,11 +79,17 @@ bool ShortcutMonitor::handleEvent(KeyModel::EventType type, const TapEvent& even
         return pass;
     }
     if (isRecordingShortcut) {
+        recordingSeen_ = true;
         // The recorder has the keys; a hold that began before it started still ends with its
         // release, or the next press would find the shortcut down already.
         if (held_ && type != KeyModel::keyDown)
             handleKey(type, event);
         return pass;
+    }
+    if (recordingSeen_) {
+        // The shortcut just recorded works at once, not only once the cached one has expired.
+        recordingSeen_ = false;
+        cached_.reset();
     }
 
     const bool verdict = handleKey(type, event);

@@ -102,6 +102,8 @@ private:
 
     std::function<QString()> readCombo_;
     std::optional<CachedCombo> cached_;
+    // An event came while the recorder had the keys: the next one reads the combination afresh.
+    bool recordingSeen_ = false;
     std::function<void()> onPress_;
     std::function<void()> onRelease_;
     std::function<bool()> onEscape_;

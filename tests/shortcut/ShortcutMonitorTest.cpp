@@ -359,6 +359,15 @@ const Scenario scenarios[] = {
         recording off
         k down opt cmd -> swallow watch press
     )"},
+    {"ACombinationRecordedWorksAtOnce", R"(
+        recording on
+        combo ⌥ ⌘ K
+        k down opt cmd -> pass
+        k up opt cmd -> pass
+        recording off
+        k down opt cmd -> swallow watch press
+        k up opt cmd -> swallow release
+    )"},
     {"TapDisabledDuringComboHold", R"(
         combo ⌥ ⌘ K
         +1000ms
