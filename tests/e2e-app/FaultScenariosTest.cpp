@@ -33,6 +33,25 @@ using namespace ParloBench;
 
 namespace {
 
+// Another client holds the keyboard, as an open menu does; null when it cannot.
+Display* holdKeyboardAsAMenuDoes() {
+    Display* menu = XOpenDisplay(nullptr);
+    if (!menu)
+        return nullptr;
+    if (XGrabKeyboard(menu, DefaultRootWindow(menu), False, GrabModeAsync, GrabModeAsync,
+                      CurrentTime) != GrabSuccess) {
+        XCloseDisplay(menu);
+        return nullptr;
+    }
+    XSync(menu, False);
+    return menu;
+}
+
+void releaseKeyboard(Display* menu) {
+    XUngrabKeyboard(menu, CurrentTime);
+    XCloseDisplay(menu);
+}
+
 const QString sentence = QStringLiteral("please send me the report before the meeting tomorrow");
 
 class FaultScenarios : public BenchScenarios {
@@ -238,19 +257,14 @@ TEST_F(FaultScenarios, KeyboardGrabbedAtReleaseSendsTheDictationToReviewAndTheNe
     microphone_.play(speech_->wavPath);
     pause(250);
     // Another client holds the keyboard, as an open menu does.
-    Display* menu = XOpenDisplay(nullptr);
+    Display* menu = holdKeyboardAsAMenuDoes();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(XGrabKeyboard(menu, DefaultRootWindow(menu), False, GrabModeAsync, GrabModeAsync,
-                            CurrentTime),
-              GrabSuccess);
-    XSync(menu, False);
     keyboard_.keyUp(shortcutKey);
     controls_.waitFor(application(), QStringLiteral("Copy"), QStringLiteral("push button"), 15000);
     EXPECT_TRUE(controls_.shows(application(), QStringLiteral("You can still Copy.")))
         << showing().toStdString();
     EXPECT_TRUE(target_->field(QStringLiteral("area")).text.isEmpty());
-    XUngrabKeyboard(menu, CurrentTime);
-    XCloseDisplay(menu);
+    releaseKeyboard(menu);
 
     click(QStringLiteral("Dismiss"));
     pause(500);
@@ -277,16 +291,11 @@ TEST_F(FaultScenarios, ADictationDuringTypingFromTheReviewCardIsTypedAfterIt) {
     // The first goes to the review card: another client held the keyboard at the release.
     keyboard_.keyDown(shortcutKey);
     microphone_.play(speech_->wavPath);
-    Display* menu = XOpenDisplay(nullptr);
+    Display* menu = holdKeyboardAsAMenuDoes();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(XGrabKeyboard(menu, DefaultRootWindow(menu), False, GrabModeAsync, GrabModeAsync,
-                            CurrentTime),
-              GrabSuccess);
-    XSync(menu, False);
     keyboard_.keyUp(shortcutKey);
     controls_.waitFor(application(), QStringLiteral("Copy"), QStringLiteral("push button"), 15000);
-    XUngrabKeyboard(menu, CurrentTime);
-    XCloseDisplay(menu);
+    releaseKeyboard(menu);
     pause(500);
 
     target_->focus(QStringLiteral("area"));
